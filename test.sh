@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite twice:
 # in the normal build (build/) and under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/).
+# Between the two, the Debian package made from build/ is built and checked.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -8,6 +9,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 scripts/build.sh build
 (cd build && ctest --output-on-failure --parallel "$jobs")
+scripts/check-package.sh
 
 scripts/build.sh build-asan -DVANTORO_SANITIZE=ON
 # The code under test checks every allocation it asks for, so huge requests fail softly.

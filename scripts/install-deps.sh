@@ -4,6 +4,9 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev xvfb xdg-utils)
+# The Debian package and its checks (package.sh, scripts/check-package.sh); the smoke test shows
+# the window through Qt's xcb plugin and finds it with xdotool and xprop.
+packages+=(dpkg-dev file lintian desktop-file-utils appstream qt6-qpa-plugins xdotool x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do

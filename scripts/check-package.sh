@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Checks the Debian package that ./package.sh makes from build/: lintian, its file list and
+# dependencies, the desktop entry and AppStream metadata as installed, and a start of the packaged
+# program under Xvfb, whose window must appear with the class its desktop entry names.
+# ./test.sh runs it after the tests of build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fail() {
+    echo "check-package.sh: $*" >&2
+    exit 1
+}
+
+for tool in cpack dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate appstreamcli Xvfb \
+    xdotool xprop; do
+    command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh installs it"
+done
+
+work=$(mktemp -d)
+xvfb=
+app=
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+deb=$(./package.sh "$work" | tail -1)
+version=$(dpkg-deb --field "$deb" Version)
+project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+[ "$version" = "$project_version" ] ||
+    fail "the package's version $version is not the project's VERSION $project_version"
+[ "$(basename "$deb")" = "vantoro_${version}_$(dpkg --print-architecture).deb" ] ||
+    fail "unexpected package name $(basename "$deb")"
+echo "check-package.sh: built $(basename "$deb")"
+
+if ! lintian --fail-on error,warning --info "$deb" >"$work/lintian.log" 2>&1; then
+    cat "$work/lintian.log"
+    fail "lintian reports errors or warnings"
+fi
+grep -v 'running with root privileges' "$work/lintian.log" || true
+
+# Every file with its mode and owner; directories are checked apart.
+cat >"$work/expected" <<'LIST'
+-rw-r--r-- root/root ./usr/share/applications/vantoro.desktop
+-rw-r--r-- root/root ./usr/share/doc/vantoro/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/vantoro/copyright
+-rw-r--r-- root/root ./usr/share/icons/hicolor/128x128/apps/vantoro.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/16x16/apps/vantoro.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/22x22/apps/vantoro.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/24x24/apps/vantoro.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/256x256/apps/vantoro.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/32x32/apps/vantoro.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/48x48/apps/vantoro.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/64x64/apps/vantoro.png
+-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/vantoro.svg
+-rw-r--r-- root/root ./usr/share/man/man1/vantoro.1.gz
+-rw-r--r-- root/root ./usr/share/metainfo/example.quennick.vantoro.metainfo.xml
+-rwxr-xr-x root/root ./usr/bin/vantoro
+LIST
+dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_ALL=C sort >"$work/files"
+if ! diff -u "$work/expected" "$work/files"; then
+    fail "the package's files differ from the list above (- expected, + packaged)"
+fi
+if dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root")' |
+    grep .; then
+    fail "directories above are not drwxr-xr-x root/root"
+fi
+
+depends=$(dpkg-deb --field "$deb" Depends)
+for dependency in libc6 libjpeg62-turbo libqt6widgets6 qt6-qpa-plugins xdg-utils; do
+    [[ ", $depends," == *", $dependency "* || ", $depends," == *", $dependency,"* ]] ||
+        fail "Depends lacks $dependency: $depends"
+done
+if ! apt-get install --simulate "$deb" >"$work/apt.log" 2>&1; then
+    cat "$work/apt.log"
+    fail "apt cannot install the package's dependencies"
+fi
+
+root=$work/root
+dpkg-deb --extract "$deb" "$root"
+entry=$root/usr/share/applications/vantoro.desktop
+metainfo=$root/usr/share/metainfo/example.quennick.vantoro.metainfo.xml
+desktop-file-validate "$entry" || fail "desktop-file-validate rejects the desktop entry"
+if ! appstreamcli validate --no-net --no-color "$metainfo" >"$work/appstream.log" 2>&1; then
+    cat "$work/appstream.log"
+    fail "appstreamcli rejects the metainfo"
+fi
+! grep -q '^MimeType=' "$entry" ||
+    fail "the desktop entry claims file types, but the program reads no command line"
+grep -q '<launchable type="desktop-id">vantoro.desktop</launchable>' "$metainfo" ||
+    fail "the metainfo does not launch vantoro.desktop"
+grep -q "<release version=\"$version\"" "$metainfo" ||
+    fail "the metainfo has no release entry for $version"
+grep -q "width=\"$(file data/screenshots/shrunk.png | sed -E 's/.*, ([0-9]+) x ([0-9]+),.*/\1" height="\2/')\"" \
+    "$metainfo" || fail "the metainfo's screenshot size is not that of data/screenshots/shrunk.png"
+
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
+    fail "the desktop entry's icon $icon is not in the package"
+
+# Start the packaged program on a display of its own and wait for its window.
+program=$root/usr/bin/vantoro
+if ldd "$program" | grep 'not found'; then
+    fail "the packaged program misses the libraries above"
+fi
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+mkdir -m 700 "$work/runtime"
+DISPLAY=:$(cat "$work/display") XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb \
+    "$program" >"$work/program.log" 2>&1 &
+app=$!
+export DISPLAY=:$(cat "$work/display")
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1) || true
+if [ -z "$window" ] || ! kill -0 "$app" 2>/dev/null; then
+    cat "$work/program.log"
+    fail "the packaged program showed no window within 20 seconds"
+fi
+class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p')
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ "$class" = "$wm_class" ] ||
+    fail "the window's class is \"$class\" but the desktop entry's StartupWMClass is \"$wm_class\""
+echo "check-package.sh: the packaged program shows its window (class $class); all checks pass"
