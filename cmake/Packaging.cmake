@@ -6,43 +6,48 @@
 set(VANTORO_APP_ID example.quennick.vantoro)
 set(VANTORO_MAINTAINER "Quennick Software <vantoro@quennick.example>")
 set(VANTORO_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/vantoro)
-set(data ${PROJECT_SOURCE_DIR}/data)
-set(generated ${PROJECT_BINARY_DIR}/data)
+set(VANTORO_DATA ${PROJECT_SOURCE_DIR}/data)
+set(VANTORO_GENERATED ${PROJECT_BINARY_DIR}/data)
 
 # The changelog's date in the form Debian's changelog wants.
 execute_process(
     COMMAND date --utc --rfc-email --date "${VANTORO_RELEASE_DATE} 12:00"
-    OUTPUT_VARIABLE VANTORO_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    OUTPUT_VARIABLE VANTORO_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
+    COMMAND_ERROR_IS_FATAL ANY)
 
-configure_file(${data}/${VANTORO_APP_ID}.metainfo.xml.in ${generated}/${VANTORO_APP_ID}.metainfo.xml @ONLY)
-configure_file(${data}/vantoro.1.in ${generated}/vantoro.1 @ONLY)
-configure_file(${data}/changelog.in ${generated}/changelog @ONLY)
+configure_file(${VANTORO_DATA}/${VANTORO_APP_ID}.metainfo.xml.in
+               ${VANTORO_GENERATED}/${VANTORO_APP_ID}.metainfo.xml @ONLY)
+configure_file(${VANTORO_DATA}/vantoro.1.in ${VANTORO_GENERATED}/vantoro.1 @ONLY)
+configure_file(${VANTORO_DATA}/changelog.in ${VANTORO_GENERATED}/changelog @ONLY)
 
 # Manual page and changelog are installed compressed, without a time stamp, as Debian wants them.
-set(compressed)
+set(VANTORO_COMPRESSED)
 foreach(name vantoro.1 changelog)
     add_custom_command(
-        OUTPUT ${generated}/${name}.gz
-        COMMAND gzip --best --no-name --force --keep ${generated}/${name}
-        DEPENDS ${generated}/${name}
+        OUTPUT ${VANTORO_GENERATED}/${name}.gz
+        COMMAND gzip --best --no-name --force --keep ${VANTORO_GENERATED}/${name}
+        DEPENDS ${VANTORO_GENERATED}/${name}
         COMMENT "Compressing ${name}")
-    list(APPEND compressed ${generated}/${name}.gz)
+    list(APPEND VANTORO_COMPRESSED ${VANTORO_GENERATED}/${name}.gz)
 endforeach()
-add_custom_target(vantoro_compressed_docs ALL DEPENDS ${compressed})
+add_custom_target(vantoro_compressed_docs ALL DEPENDS ${VANTORO_COMPRESSED})
 
 # Relocations resolved at start, so the whole global offset table can be read-only.
 target_link_options(vantoro PRIVATE LINKER:-z,now)
 
 install(TARGETS vantoro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${data}/vantoro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${generated}/${VANTORO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${data}/icons/vantoro.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${VANTORO_DATA}/vantoro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${VANTORO_GENERATED}/${VANTORO_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${VANTORO_DATA}/icons/vantoro.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 16 22 24 32 48 64 128 256)
-    install(FILES ${data}/icons/${size}/vantoro.png
+    install(FILES ${VANTORO_DATA}/icons/${size}/vantoro.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${generated}/vantoro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${data}/copyright ${generated}/changelog.gz DESTINATION ${VANTORO_DOCDIR})
+install(FILES ${VANTORO_GENERATED}/vantoro.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${VANTORO_DATA}/copyright ${VANTORO_GENERATED}/changelog.gz
+        DESTINATION ${VANTORO_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantoro)

@@ -83,10 +83,15 @@ root=$work/root
 dpkg-deb --extract "$deb" "$root"
 entry=$root/usr/share/applications/vantoro.desktop
 metainfo=$root/usr/share/metainfo/example.quennick.vantoro.metainfo.xml
-desktop-file-validate "$entry" || fail "desktop-file-validate rejects the desktop entry"
-if ! appstreamcli validate --no-net --no-color "$metainfo" >"$work/appstream.log" 2>&1; then
+# Hints count too. The one note allowed: the home page's domain is under a test TLD.
+if ! desktop-file-validate "$entry" >"$work/desktop.log" 2>&1 || [ -s "$work/desktop.log" ]; then
+    cat "$work/desktop.log"
+    fail "desktop-file-validate finds faults in the desktop entry"
+fi
+if ! appstreamcli validate --no-net --no-color "$metainfo" >"$work/appstream.log" 2>&1 ||
+    grep -E '^[EWIP]: ' "$work/appstream.log" | grep -qv ' cid-maybe-not-rdns '; then
     cat "$work/appstream.log"
-    fail "appstreamcli rejects the metainfo"
+    fail "appstreamcli finds faults in the metainfo"
 fi
 ! grep -q '^MimeType=' "$entry" ||
     fail "the desktop entry claims file types, but the program reads no command line"
@@ -94,8 +99,10 @@ grep -q '<launchable type="desktop-id">vantoro.desktop</launchable>' "$metainfo"
     fail "the metainfo does not launch vantoro.desktop"
 grep -q "<release version=\"$version\"" "$metainfo" ||
     fail "the metainfo has no release entry for $version"
-grep -q "width=\"$(file data/screenshots/shrunk.png | sed -E 's/.*, ([0-9]+) x ([0-9]+),.*/\1" height="\2/')\"" \
-    "$metainfo" || fail "the metainfo's screenshot size is not that of data/screenshots/shrunk.png"
+size_pattern='s/^PNG image data, ([0-9]+) x ([0-9]+),.*/width="\1" height="\2"/'
+shot=$(file -b data/screenshots/shrunk.png | sed -E "$size_pattern")
+grep -q "$shot" "$metainfo" ||
+    fail "the metainfo's screenshot size is not $shot, that of data/screenshots/shrunk.png"
 
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] ||

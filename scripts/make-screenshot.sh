@@ -2,7 +2,8 @@
 # Makes the screenshot for the AppStream metadata, data/screenshots/shrunk.png: the window after
 # opening PHOTO and pressing Shrink at 30%, from a real run of build/src/vantoro under Xvfb.
 #   scripts/make-screenshot.sh PHOTO.jpg
-# Needs Xvfb, xdotool, xwd (x11-apps) and netpbm. Credit the photo in data/screenshots/README.md.
+# Needs Xvfb, xdotool, xwd (x11-apps) and netpbm. Credit the photo in data/screenshots/README.md;
+# the metainfo names the screenshot's width and height, which scripts/check-package.sh compares.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 photo=$(realpath "$1")
@@ -45,4 +46,4 @@ sleep 2
 xdotool mousemove 0 0
 xwd -silent -id "$window" | xwdtopnm 2>/dev/null | pnmquant 256 2>/dev/null |
     pnmtopng -compression 9 >data/screenshots/shrunk.png
-echo "data/screenshots/shrunk.png: $(xwininfo -id "$window" | awk '/Width|Height/ {print $2}' | paste -sd x)"
+file data/screenshots/shrunk.png
