@@ -18,10 +18,12 @@ scripts/build.sh build
 work=$(mktemp -d)
 xvfb=
 app=
+# Stops what is still running; the program may have ended by itself.
 cleanup() {
-    [ -n "$app" ] && kill "$app" 2>/dev/null
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-    wait 2>/dev/null
+    for pid in $app $xvfb; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
