@@ -38,7 +38,7 @@ project_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.
     fail "unexpected package name $(basename "$deb")"
 echo "check-package.sh: built $(basename "$deb")"
 
-if ! lintian --fail-on error,warning --info "$deb" >"$work/lintian.log" 2>&1; then
+if ! lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1; then
     cat "$work/lintian.log"
     fail "lintian reports errors or warnings"
 fi
