@@ -85,7 +85,7 @@ root=$work/root
 dpkg-deb --extract "$deb" "$root"
 entry=$root/usr/share/applications/vantoro.desktop
 metainfo=$root/usr/share/metainfo/example.quennick.vantoro.metainfo.xml
-# Hints count too. The one note allowed: the home page's domain is under a test TLD.
+# Hints fail too, apart from appstreamcli's note that the home page's domain is under a test TLD.
 if ! desktop-file-validate "$entry" >"$work/desktop.log" 2>&1 || [ -s "$work/desktop.log" ]; then
     cat "$work/desktop.log"
     fail "desktop-file-validate finds faults in the desktop entry"
