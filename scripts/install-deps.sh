@@ -3,7 +3,7 @@
 # Quiet when everything is already there.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev xvfb xdg-utils)
+packages=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libjpeg62-turbo-dev libgtest-dev xvfb xdg-utils)
 
 missing=()
 for p in "${packages[@]}"; do

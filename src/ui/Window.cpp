@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <algorithm>
+#include <optional>
+
+#include "ui/FrameExtents.h"
 
 namespace ui {
 
@@ -32,11 +34,19 @@ void Window::CentreOnScreen() {
     if (screen == nullptr)
         return;
     const QRect whole = screen->geometry();
-    const QSize outer = isVisible() ? frameGeometry().size() : size();
+    QSize outer = isVisible() ? frameGeometry().size() : size();
+    centreWhenShown_ = false;
+    if (!isVisible()) {
+        // Asking for the frame first places the window once, where it stays: no jump after it
+        // appears. Without an answer the frame is known only once the window is shown.
+        if (const std::optional<QMargins> frame = ExpectedFrame(this))
+            outer = outer.grownBy(*frame);
+        else
+            centreWhenShown_ = true;
+    }
     // move() places the frame's top-left corner of a top-level window.
     move(whole.x() + (whole.width() - outer.width()) / 2,
          whole.y() + (whole.height() - outer.height()) / 2);
-    centreWhenShown_ = !isVisible();
 }
 
 void Window::resizeEvent(QResizeEvent* event) {
@@ -46,10 +56,8 @@ void Window::resizeEvent(QResizeEvent* event) {
 
 void Window::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (centreWhenShown_) {
-        // The window manager adds its frame after the window is mapped.
+    if (centreWhenShown_)
         QTimer::singleShot(0, this, [this] { CentreOnScreen(); });
-    }
 }
 
 }  // namespace ui
