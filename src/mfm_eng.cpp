@@ -165,6 +165,7 @@ MainForm* BuildMainForm(ui::Window*) {
     QWidget::setTabOrder(form->ShrinkButton, form->SaveButton);
     QWidget::setTabOrder(form->SaveButton, form->MailButton);
     QWidget::setTabOrder(form->MailButton, form->HomeLink);
+    form->OpenButton->setFocus();
 
     form->LeftPanel = new ui::Panel(window);
     form->LeftPanel->setObjectName("LeftPanel");

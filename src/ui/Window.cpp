@@ -34,19 +34,25 @@ void Window::CentreOnScreen() {
     if (screen == nullptr)
         return;
     const QRect whole = screen->geometry();
-    QSize outer = isVisible() ? frameGeometry().size() : size();
+    const auto centred = [&whole](QSize outer) {
+        return QPoint(whole.x() + (whole.width() - outer.width()) / 2,
+                      whole.y() + (whole.height() - outer.height()) / 2);
+    };
     centreWhenShown_ = false;
-    if (!isVisible()) {
-        // Asking for the frame first places the window once, where it stays: no jump after it
-        // appears. Without an answer the frame is known only once the window is shown.
-        if (const std::optional<QMargins> frame = ExpectedFrame(this))
-            outer = outer.grownBy(*frame);
-        else
-            centreWhenShown_ = true;
+    if (isVisible()) {
+        // move() places the frame's top-left corner of a shown window.
+        move(centred(frameGeometry().size()));
+        return;
     }
-    // move() places the frame's top-left corner of a top-level window.
-    move(whole.x() + (whole.width() - outer.width()) / 2,
-         whole.y() + (whole.height() - outer.height()) / 2);
+    // Asking for the frame first places the window once, where it stays: no jump after it
+    // appears. The question made the native window, so move() places the client area.
+    if (const std::optional<QMargins> frame = ExpectedFrame(this)) {
+        move(centred(size().grownBy(*frame)) + QPoint(frame->left(), frame->top()));
+        return;
+    }
+    // Without an answer the frame is known only once the window is shown.
+    move(centred(size()));
+    centreWhenShown_ = true;
 }
 
 void Window::resizeEvent(QResizeEvent* event) {
