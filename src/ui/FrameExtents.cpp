@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -13,8 +14,9 @@ namespace ui {
 
 namespace {
 
-// How long a window manager may take to answer: it answers at once when there is one.
-constexpr auto kAnswerWait = std::chrono::milliseconds(250);
+// How long a window manager that offers the answer may take to give it: it answers at once
+// unless the machine is very busy.
+constexpr auto kAnswerWait = std::chrono::milliseconds(1000);
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
@@ -23,6 +25,23 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
             nullptr),
         &std::free);
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// Whether the running window manager says it answers requests for frame extents.
+bool Offered(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t request) {
+    const xcb_atom_t supported = Atom(connection, "_NET_SUPPORTED");
+    if (supported == XCB_ATOM_NONE)
+        return false;
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
+            nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, request) != atoms + count;
 }
 
 std::optional<QMargins> ReadExtents(xcb_connection_t* connection, xcb_window_t window,
@@ -51,8 +70,11 @@ std::optional<QMargins> ExpectedFrame(QWidget* window) {
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
-    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE)
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE ||
+        !Offered(connection, root, request)) {
         return std::nullopt;
+    }
 
     // Asked before the window is mapped, a window manager sets _NET_FRAME_EXTENTS on it.
     xcb_client_message_event_t message{};
@@ -60,7 +82,6 @@ std::optional<QMargins> ExpectedFrame(QWidget* window) {
     message.format = 32;
     message.window = id;
     message.type = request;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     xcb_send_event(connection, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));

@@ -252,12 +252,15 @@ class Session:
         return [child for child in self.app if child is not None]
 
     def wait_window(self, role, name=None, timeout=10):
-        """A top-level window of the program that is showing: a dialog or message box."""
+        """A top-level window of the program that is showing and active, so that keys go to it:
+        a dialog or message box."""
         def look():
             for child in self.top_levels():
                 try:
+                    state = child.getState()
                     if child.getRoleName() == role and (name is None or child.name == name) and \
-                            child.getState().contains(self.pyatspi.STATE_SHOWING):
+                            state.contains(self.pyatspi.STATE_SHOWING) and \
+                            state.contains(self.pyatspi.STATE_ACTIVE):
                         return child
                 except Exception:
                     continue

@@ -304,10 +304,267 @@ def shrink_and_reopen(program):
         v.close_window()
 
 
+def save(program):
+    """Save through the real save dialog: a name without an extension gets .jpg; an existing
+    file is replaced only after the overwrite question, and nothing is written before it is
+    answered; the opened file's name gets the refusal; the saved file is the reported size."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        make_picture(v.path("beach.jpg"))
+        original = open(v.path("beach.jpg"), "rb").read()
+        v.start()
+        v.open("beach.jpg")
+        v.shrink()
+        wait_for("the result's report", lambda: v.result_label.name.startswith("Size: 192x144"))
+        report = v.result_label.name
+
+        s.click(v.button["Save..."])
+        dialog = v.choose("Save As", "small")
+        s.wait_gone(dialog)
+        saved = wait_for("small.jpg", lambda: os.path.exists(v.path("small.jpg")))
+        equal(size_report(192, 144, os.path.getsize(v.path("small.jpg"))), report,
+              "report of the saved file's size")
+        check(saved and mean_difference(decoded(v.path("small.jpg")), decoded(
+            v.path("beach.jpg"), 192, 144, box_resize=True)) < 6, "saved picture")
+
+        # Replacing an existing file: nothing is written until the question is answered.
+        old = b"an older file of the same name"
+        with open(v.path("small.jpg"), "wb") as f:
+            f.write(old)
+        s.click(v.button["Save..."])
+        dialog = v.choose("Save As", "small.jpg")
+        question = v.alert()
+        check("already exists" in v.alert_text(question), "the overwrite question")
+        equal(open(v.path("small.jpg"), "rb").read(), old, "file while the question is open")
+        keep_shot(s, "overwrite-question")
+        s.key("alt+y")
+        s.wait_gone(dialog)
+        wait_for("the file to be replaced",
+                 lambda: open(v.path("small.jpg"), "rb").read() != old)
+        equal(size_report(192, 144, os.path.getsize(v.path("small.jpg"))), report,
+              "report of the replaced file's size")
+
+        # The opened file's own name: after the dialog's question, the refusal.
+        s.click(v.button["Save..."])
+        dialog = v.choose("Save As", "beach.jpg")
+        question = v.alert()
+        s.key("alt+y")
+        s.wait_gone(dialog)
+        refusal = wait_for("the refusal", lambda: next(
+            (a for a in s.top_levels() if a.getRoleName() == "alert"
+             and {"showing", "active"} <= s.states(a) and REFUSAL in v.alert_text(a)), None))
+        equal(refusal.name, "Vantoro", "the refusal's title")
+        keep_shot(s, "refusal")
+        equal(open(v.path("beach.jpg"), "rb").read(), original, "the opened file")
+        s.key("Escape")
+        s.wait_gone(refusal)
+        equal(open(v.path("beach.jpg"), "rb").read(), original, "the opened file")
+        equal(sorted(os.listdir(v.folder)), ["beach.jpg", "small.jpg"], "files in the folder")
+        v.close_window()
+
+
+def not_a_jpeg(program):
+    """A file that is not a JPEG: the 0 x 0 report, a message box announced as an alert, and the
+    window goes on (Shrink does nothing, the next Open works)."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        with open(v.path("notes.jpg"), "w") as f:
+            f.write("These are notes, not a picture.\n" * 40)
+        make_picture(v.path("beach.jpg"))
+        v.start()
+        v.open("notes.jpg")
+        alert = v.alert()
+        check("is not a JPEG picture" in v.alert_text(alert) and "notes.jpg" in
+              v.alert_text(alert), f"the message: {v.alert_text(alert)!r}")
+        equal(alert.name, "Vantoro", "the message box's title")
+        v.wait_caption(v.source_label, size_report(0, 0, os.path.getsize(v.path("notes.jpg"))))
+        s.key("Return")
+        s.wait_gone(alert)
+        equal(v.source_pane.description, "notes.jpg cannot be shown", "source pane")
+        v.shrink()
+        equal(v.result_label.name, "", "result size label after Shrink of no picture")
+        check(not [a for a in s.top_levels() if a.getRoleName() == "alert"
+                   and "showing" in s.states(a)], "no message after Shrink")
+        pane_blank(s.screenshot(), s.extents(v.source_pane))
+        v.open("beach.jpg")
+        v.wait_caption(v.source_label, size_report(PICTURE_WIDTH, PICTURE_HEIGHT,
+                                                   os.path.getsize(v.path("beach.jpg"))))
+        v.close_window()
+
+
+RECORDER = """#!/bin/sh
+# Stands in for a mail program or a browser: writes its arguments, one per line, into a file of
+# its own in the record folder, complete or not at all.
+for argument in "$@"; do printf '%s\\n' "$argument"; done > "{record}/.run-$$"
+mv "{record}/.run-$$" "{record}/run-$(date +%s%N)-$$"
+"""
+
+
+def write_recorder(folder, name, record):
+    """A stand-in program at folder/name that records each run in the folder record."""
+    os.makedirs(record, exist_ok=True)
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write(RECORDER.replace("{record}", record))
+    os.chmod(path, 0o755)
+    return path
+
+
+def recorded_calls(record):
+    """The argument lists of the recorder's runs, in the order they ran."""
+    runs = sorted(name for name in os.listdir(record) if name.startswith("run-"))
+    return [open(os.path.join(record, name)).read().splitlines() for name in runs]
+
+
+def mail_parts(arguments):
+    """The subject and attachment paths a mail program was handed: in a mailto: address (as
+    xdg-email and desktop entries pass it) or as --subject/--attach options."""
+    subject, attachments = None, []
+    for i, argument in enumerate(arguments):
+        if argument.startswith("mailto:"):
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(argument).query)
+            subject = (query.get("subject") or [subject])[0]
+            attachments += query.get("attach", []) + query.get("attachment", [])
+        elif argument == "--subject" and i + 1 < len(arguments):
+            subject = arguments[i + 1]
+        elif argument == "--attach" and i + 1 < len(arguments):
+            attachments.append(arguments[i + 1])
+    paths = [urllib.parse.unquote(urllib.parse.urlsplit(a).path) if a.startswith("file:") else a
+             for a in attachments]
+    return subject, paths
+
+
+def send_by_mail(program):
+    """Send by e-mail hands the shrunk picture to the default mail program: a recording stand-in
+    made the mailto: handler through a desktop entry, as a desktop does."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        record = os.path.join(s.home, "mail-record")
+        recorder = write_recorder(s.home, "recorder", record)
+        applications = os.path.join(s.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(applications)
+        with open(os.path.join(applications, "recorder.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Recorder\n"
+                    f"Exec={recorder} %u\nMimeType=x-scheme-handler/mailto;\n")
+        with open(os.path.join(s.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/mailto=recorder.desktop\n")
+        make_picture(v.path("beach.jpg"))
+        v.start()
+        v.open("beach.jpg")
+        v.shrink()
+        wait_for("the result's report", lambda: v.result_label.name.startswith("Size: 192x144"))
+        report = v.result_label.name
+        s.click(v.button["Send by e-mail"])
+        calls = wait_for("the mail program to be started", lambda: recorded_calls(record),
+                         timeout=20)
+        print("the mail program was started with", calls)
+        equal(len(calls), 1, "mail programs started")
+        subject, attachments = mail_parts(calls[0])
+        equal(subject, "beach.jpg", f"subject handed over in {calls[0]}")
+        equal(len(attachments), 1, f"attachments handed over in {calls[0]}")
+        attachment = attachments[0]
+        equal(os.path.basename(attachment), "beach.jpg", "attachment's name")
+        check(os.path.realpath(attachment) != os.path.realpath(v.path("beach.jpg")),
+              "the attachment is a copy, not the opened file")
+        equal(size_report(192, 144, os.path.getsize(attachment)), report, "attachment's size")
+        difference = mean_difference(decoded(attachment),
+                                     decoded(v.path("beach.jpg"), 192, 144, box_resize=True))
+        check(difference < 6, f"attachment differs from the shrunk picture by {difference:.1f}")
+        check(not [a for a in s.top_levels() if a.getRoleName() == "alert"
+                   and "showing" in s.states(a)], "no message after a hand-off that worked")
+        v.close_window()
+
+
+def home_link(program):
+    """Each click on the home link starts the opener once with the home page, and so do Enter on
+    the focused link and a screen reader's Press."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        record = os.path.join(s.home, "open-record")
+        stand_ins = os.path.join(s.home, "bin")
+        os.mkdir(stand_ins)
+        write_recorder(stand_ins, "xdg-open", record)
+        v.start(path_first=stand_ins)
+        for clicks in [1, 2]:
+            s.click(v.link)
+            wait_for(f"{clicks} start(s) of the opener",
+                     lambda: len(recorded_calls(record)) >= clicks)
+        v.link.queryAction().doAction(0)
+        wait_for("a start by the screen reader's Press", lambda: len(recorded_calls(record)) >= 3)
+        v.link.queryComponent().grabFocus()
+        wait_for("the link to have the focus", lambda: "focused" in s.states(v.link))
+        s.key("Return")
+        wait_for("a start by Enter", lambda: len(recorded_calls(record)) >= 4)
+        equal(recorded_calls(record), [[HOME_PAGE]] * 4, "the opener's runs")
+        v.close_window()
+
+
+def keyboard_only(program):
+    """Tab visits the tool strip in its order, arrows choose the percentage, Space and Enter run
+    the commands, Escape closes the dialogs: a whole Open, Shrink, Save without the mouse."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        make_picture(v.path("beach.jpg"))
+        v.start()
+
+        def focus_on(node):
+            return lambda: (lambda f: f is not None and (f == node or f.parent == node))(
+                s.focused())
+        order = [v.button["Open ..."], v.combo, v.button["Shrink"], v.button["Save..."],
+                 v.button["Send by e-mail"], v.link, v.button["Open ..."]]
+        wait_for("Open to have the first focus", focus_on(order[0]))
+        for node in order[1:]:
+            s.key("Tab")
+            wait_for(f"Tab to reach {node.name or node.getRoleName()}", focus_on(node))
+        s.key("shift+Tab")
+        wait_for("Shift+Tab to go back to the link", focus_on(v.link))
+        s.key("Tab")
+        wait_for("Tab to go on to Open", focus_on(v.button["Open ..."]))
+
+        s.key("Return")
+        dialog = v.dialog("Open")
+        s.key("Escape")
+        s.wait_gone(dialog)
+        wait_for("the focus back on Open", focus_on(v.button["Open ..."]))
+        s.key("space")
+        v.choose("Open", "beach.jpg")
+        v.wait_caption(v.source_label, size_report(PICTURE_WIDTH, PICTURE_HEIGHT,
+                                                   os.path.getsize(v.path("beach.jpg"))))
+
+        s.key("Tab")
+        wait_for("the percentage to have the focus", focus_on(v.combo))
+        for key, percent in [("Down", "40%"), ("Up", "30%"), ("Down", "40%"), ("Down", "50%")]:
+            s.key(key)
+            wait_for(f"{key} to choose {percent}", lambda: v.combo.name == percent)
+        s.key("Tab")
+        wait_for("Shrink to have the focus", focus_on(v.button["Shrink"]))
+        s.key("Return")
+        wait_for("the 50% report", lambda: v.result_label.name.startswith("Size: 320x240 , "))
+
+        s.key("Tab")
+        wait_for("Save to have the focus", focus_on(v.button["Save..."]))
+        s.key("space")
+        dialog = v.dialog("Save As")
+        s.key("Escape")
+        s.wait_gone(dialog)
+        s.key("Return")
+        v.choose("Save As", "by-keys")
+        wait_for("by-keys.jpg", lambda: os.path.exists(v.path("by-keys.jpg")))
+        wait_for("by-keys.jpg to be complete",
+                 lambda: size_report(320, 240, os.path.getsize(v.path("by-keys.jpg"))) ==
+                 v.result_label.name)
+        v.close_window()
+
+
 CASES = {
     "start": start_and_close,
     "open": open_dialog,
     "shrink": shrink_and_reopen,
+    "save": save,
+    "not_jpeg": not_a_jpeg,
+    "mail": send_by_mail,
+    "home_link": home_link,
+    "keyboard": keyboard_only,
 }
 
 if __name__ == "__main__":
