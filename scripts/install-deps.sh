@@ -4,6 +4,9 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libjpeg62-turbo-dev libgtest-dev xvfb xdg-utils)
+# The end-to-end tests: a window manager, the session and accessibility buses, AT-SPI for Debian's
+# Python, input events, window properties and screenshots.
+packages+=(openbox dbus-daemon at-spi2-core python3-pyatspi xdotool x11-utils imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do
