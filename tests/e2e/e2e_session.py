@@ -332,7 +332,7 @@ def run(cases, argv=None):
         print(f"usage: {argv[0]} PROGRAM CASE, CASE one of {', '.join(cases)}", file=sys.stderr)
         return 2
     try:
-        cases[argv[2]](argv[1])
+        cases[argv[2]](os.path.abspath(argv[1]))
     except Missing as missing:
         print(f"SKIPPED: {missing}")
         return SKIP

@@ -197,12 +197,21 @@ def start_and_close(program):
                     if not n.name]
         equal(nameless, [], "focusable controls without a name")
 
-        # The percentage box sits in the row of 22-pixel buttons.
+        # The percentage box sits in the row of 22-pixel buttons, as high as a plain combo box
+        # of the system's font on this display.
         _, combo_y, _, combo_height = s.extents(v.combo)
         _, open_y, _, open_height = s.extents(v.button["Open ..."])
         equal(open_height, 22, "button height")
         check(abs(combo_y - open_y) <= 1 and abs(combo_height - open_height) <= 2,
               f"combo box at y {combo_y}, {combo_height} high, beside buttons at y {open_y}")
+        plain = os.environ.get("VANTORO_E2E_PLAIN_COMBO")
+        if plain:
+            env = dict(s.env, QT_QPA_PLATFORM="xcb")
+            plain_height = int(subprocess.run([plain], env=env, check=True, capture_output=True,
+                                              text=True).stdout)
+            equal(combo_height, plain_height, "combo box height beside a plain one's")
+        else:
+            print("note: VANTORO_E2E_PLAIN_COMBO not set; combo box not compared with a plain one")
 
         shot = keep_shot(s, "start")
         pane_blank(shot, s.extents(v.source_pane))
