@@ -3,11 +3,18 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <chrono>
 #include <optional>
 
 #include "ui/FrameExtents.h"
 
 namespace ui {
+
+namespace {
+// How often and how long a shown window looks for its frame, when it has no promise of it.
+constexpr auto kFramePollInterval = std::chrono::milliseconds(20);
+constexpr int kFramePolls = 100;
+}  // namespace
 
 Window::Window(const std::string& caption) : Control<QWidget>(nullptr) {
     setWindowTitle(QString::fromStdString(caption));
@@ -50,7 +57,7 @@ void Window::CentreOnScreen() {
         move(centred(size().grownBy(*frame)) + QPoint(frame->left(), frame->top()));
         return;
     }
-    // Without an answer the frame is known only once the window is shown.
+    // Without an answer the window is centred again when its frame is known.
     move(centred(size()));
     centreWhenShown_ = true;
 }
@@ -62,8 +69,20 @@ void Window::resizeEvent(QResizeEvent* event) {
 
 void Window::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (centreWhenShown_)
-        QTimer::singleShot(0, this, [this] { CentreOnScreen(); });
+    CentreOnceFramed(kFramePolls);
+}
+
+void Window::CentreOnceFramed(int pollsLeft) {
+    if (!centreWhenShown_ || !isVisible())
+        return;
+    // Without the window manager's promise the frame is known only some time after the window
+    // is shown, and without a window manager never.
+    if (frameGeometry().size() != size()) {
+        CentreOnScreen();
+    } else if (pollsLeft > 0) {
+        QTimer::singleShot(kFramePollInterval, this,
+                           [this, pollsLeft] { CentreOnceFramed(pollsLeft - 1); });
+    }
 }
 
 }  // namespace ui

@@ -84,7 +84,7 @@ class Session:
         self.processes = []
         self.app_process = None
         self.tools = {name: find_tool(name) for name in
-                      ["Xvfb", "dbus-daemon", "openbox", "xdotool", "import", "convert", "xprop", "xwininfo"]}
+                      ["Xvfb", "dbus-daemon", "openbox", "xdotool", "import", "convert", "xprop", "xwininfo", "touch"]}
         self.bus_launcher = find_bus_launcher()
         try:
             import gi  # noqa: F401  (pyatspi's own import needs it; say which is missing)
@@ -142,11 +142,12 @@ class Session:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
         self._spawn([self.bus_launcher, "--launch-immediately"], stdout=subprocess.DEVNULL,
                     stderr=subprocess.DEVNULL)
-        self._spawn([self.tools["openbox"], "--sm-disable"], stdout=subprocess.DEVNULL,
-                    stderr=subprocess.DEVNULL)
-        wait_for("the window manager", lambda: "window id" in subprocess.run(
-            [self.tools["xprop"], "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-            capture_output=True, text=True).stdout)
+        # openbox runs its startup command when it has set itself up, key bindings included,
+        # just before it handles events.
+        ready = os.path.join(self.home, "window-manager-ready")
+        self._spawn([self.tools["openbox"], "--sm-disable", "--startup", f"touch {ready}"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the window manager", lambda: os.path.exists(ready), timeout=20)
 
         # pyatspi finds the accessibility bus through the session bus of this process.
         os.environ.update(self.env)
@@ -210,11 +211,27 @@ class Session:
         values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]))
 
+    def active_window(self):
+        """The window the window manager holds active (_NET_ACTIVE_WINDOW), or None."""
+        answer = self._run_text("xprop", "-root", "_NET_ACTIVE_WINDOW").split("#")
+        try:
+            return int(answer[1].split(",")[0].strip(), 16)
+        except (IndexError, ValueError):
+            return None
+
     def _run_text(self, *argv):
         return subprocess.run(argv, env=self.env, capture_output=True, text=True).stdout
 
     def exit_code(self, timeout=10):
-        return self.app_process.wait(timeout=timeout)
+        """The program's exit code once it has ended; fails saying whether its window is still
+        there when it does not end in time."""
+        try:
+            return self.app_process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            still = self._run_text("xdotool", "search", "--onlyvisible", "--pid",
+                                   str(self.app_process.pid), "--name", "^Vantoro$").split()
+            raise AssertionError(f"the program did not end within {timeout} s; its window is "
+                                 f"{'still shown' if still else 'gone'}")
 
     # ---- finding controls ----
 

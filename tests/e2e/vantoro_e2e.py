@@ -151,6 +151,11 @@ class Vantoro:
         return " ".join(label.name for label in self.s.find_all(alert, "label") if label.name)
 
     def close_window(self):
+        """Closes the window as a person does, with Alt+F4 to the window manager."""
+        wait_for("the main window to be active", lambda: "active" in self.s.states(self.s.window))
+        # The window manager closes the window it holds active.
+        wait_for("the window manager to hold the window active",
+                 lambda: self.s.active_window() == int(self.s.window_id))
         self.s.key("alt+F4")
         equal(self.s.exit_code(), 0, "exit code after closing the window")
 
