@@ -122,6 +122,9 @@ class Session:
             "LANG": "C.UTF-8",
             "TMPDIR": os.path.join(self.home, "tmp"),
         }
+        # A sanitizer build of the program reads its options from these.
+        self.env.update({key: value for key, value in os.environ.items()
+                         if key.split("_")[0] in ("ASAN", "UBSAN", "LSAN")})
         for folder in ["config", "data", "cache", "tmp"]:
             os.makedirs(os.path.join(self.home, folder), exist_ok=True)
 

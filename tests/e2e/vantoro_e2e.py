@@ -8,14 +8,13 @@ Exits 0 when the case passes, 77 (skipped) naming the missing tool when one is m
 VANTORO_E2E_SHOTS set to a folder, screenshots are kept there."""
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_session import SCREEN_HEIGHT, SCREEN_WIDTH, Missing, Session, run, wait_for  # noqa: E402
+from e2e_session import SCREEN_HEIGHT, SCREEN_WIDTH, Session, run, wait_for  # noqa: E402
 
 PICTURE_WIDTH, PICTURE_HEIGHT = 640, 480
 REFUSAL = "Save better with different name (old file has better quality)."
@@ -105,8 +104,7 @@ class Vantoro:
         self.button = {caption: self.s.control("push button", caption) for caption in BUTTONS}
         self.link = self.s.control("link", "Quennick Software")
         self.combo = self.s.find_in(self.s.window, "combo box")
-        strip = self.s.find_in(self.s.window, "panel") or self.combo.parent
-        labels = [child for child in strip if child.getRoleName() == "label"]
+        labels = [child for child in self.combo.parent if child.getRoleName() == "label"]
         self.source_label = next(l for l in labels if l.description == "Size of the opened picture")
         self.result_label = next(l for l in labels if l.description == "Size of the shrunk picture")
         self.source_pane = self.s.control("image", "Original picture")
@@ -125,7 +123,7 @@ class Vantoro:
         return self.s.find_in(dialog, "text", "File name:")
 
     def choose(self, title, name):
-        """Types name into the open dialog titled title and accepts it with Enter."""
+        """Types name into the file dialog titled title and accepts it with Enter."""
         dialog = self.dialog(title)
         edit = self.file_name_edit(dialog)
         wait_for("the file name field to have the focus",
