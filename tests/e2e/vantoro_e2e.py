@@ -249,10 +249,18 @@ def open_dialog(program):
         kinds = s.find_in(dialog, "combo box", "Image Files (*.jpg *.jpeg)")
         check(kinds is not None, "the dialog's file type is Image Files (*.jpg *.jpeg)")
         files = s.find_in(dialog, "tree", "Files", showing=True)
-        listed = wait_for("the folder's files", lambda: {
-            cell.name for cell in files if cell.getRoleName() == "table cell"
-            and "." in cell.name and not cell.name[0].isdigit()})
-        equal(listed, {"beach.jpg", "dunes.jpeg"}, "files the open dialog lists")
+        # The first column's cells name the files (the others hold sizes, kinds and dates).
+        columns = sum(1 for cell in files if cell.getRoleName() == "table column header")
+        shown = []
+
+        def listed():
+            cells = [cell for cell in files if cell.getRoleName() == "table cell"]
+            shown[:] = [cell.name for cell in cells[::columns]]
+            return sorted(shown) == ["beach.jpg", "dunes.jpeg"]
+        try:
+            wait_for("the open dialog to list the JPEG files only", listed, timeout=5)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it lists {shown}") from None
         s.key("Escape")
         s.wait_gone(dialog)
         equal(v.source_label.name, "", "source size label after a cancelled Open")
