@@ -151,6 +151,10 @@ class Session:
         self._spawn([self.tools["openbox"], "--sm-disable", "--startup", f"touch {ready}"],
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("the window manager", lambda: os.path.exists(ready), timeout=20)
+        # The first key from xdotool switches the server's keyboard to the XTEST one, which
+        # makes openbox grab its key bindings again; a key pressed meanwhile (Alt+F4) would miss
+        # them. Have the switch happen now, long before the program starts.
+        subprocess.run([self.tools["xdotool"], "key", "shift"], env=self.env, check=True)
 
         # pyatspi finds the accessibility bus through the session bus of this process.
         os.environ.update(self.env)
