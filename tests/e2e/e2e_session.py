@@ -122,9 +122,14 @@ class Session:
             "LANG": "C.UTF-8",
             "TMPDIR": os.path.join(self.home, "tmp"),
         }
-        # A sanitizer build of the program reads its options from these.
+        # A sanitizer build of the program reads its options from these. Qt's X11 platform
+        # calls libxkbcommon-x11, which hands strndup a string without its terminating zero:
+        # strict string checks would stop every start there.
         self.env.update({key: value for key, value in os.environ.items()
                          if key.split("_")[0] in ("ASAN", "UBSAN", "LSAN")})
+        if "ASAN_OPTIONS" in self.env:
+            self.env["ASAN_OPTIONS"] = self.env["ASAN_OPTIONS"].replace(
+                "strict_string_checks=1", "strict_string_checks=0")
         for folder in ["config", "data", "cache", "tmp"]:
             os.makedirs(os.path.join(self.home, folder), exist_ok=True)
 
