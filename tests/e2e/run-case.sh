@@ -4,4 +4,4 @@ if [ ! -x /usr/bin/python3 ]; then
     echo "SKIPPED: /usr/bin/python3 is not installed (package python3)"
     exit 77
 fi
-exec /usr/bin/python3 "$(dirname "$0")/vantoro_e2e.py" "$@"
+exec /usr/bin/python3 "${0%/*}/vantoro_e2e.py" "$@"

@@ -14,7 +14,8 @@ import tempfile
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_session import SCREEN_HEIGHT, SCREEN_WIDTH, Session, run, wait_for  # noqa: E402
+from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Session, find_tool, run,  # noqa: E402
+                         wait_for)
 
 PICTURE_WIDTH, PICTURE_HEIGHT = 640, 480
 REFUSAL = "Save better with different name (old file has better quality)."
@@ -457,6 +458,9 @@ def mail_parts(arguments):
 def send_by_mail(program):
     """Send by e-mail hands the shrunk picture to the default mail program: a recording stand-in
     made the mailto: handler through a desktop entry, as a desktop does."""
+    # The program finds the default mail program through these (package xdg-utils).
+    for tool in ["xdg-email", "xdg-mime", "xdg-open"]:
+        find_tool(tool)
     with Session(program) as s:
         v = Vantoro(s)
         record = os.path.join(s.home, "mail-record")
