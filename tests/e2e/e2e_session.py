@@ -196,7 +196,7 @@ class Session:
         self.app_process = subprocess.Popen([self.program], cwd=cwd, env=env,
                                             stdin=subprocess.DEVNULL)
         # Where the window is the moment it is mapped, to see that it does not move after.
-        window_id = wait_for("the window to be mapped", lambda: self._run_text(
+        window_id = wait_for("the window to be mapped", lambda: self.run_text(
             "xdotool", "search", "--onlyvisible", "--pid", str(self.app_process.pid),
             "--name", "^Vantoro$").split(), timeout=20, interval=0.005)[0]
         self.first_position = self.client_position(window_id)
@@ -219,19 +219,19 @@ class Session:
 
     def client_position(self, window_id):
         """The screen position of a window's client area, as the X server has it."""
-        info = self._run_text("xwininfo", "-id", window_id)
+        info = self.run_text("xwininfo", "-id", window_id)
         values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]))
 
     def active_window(self):
         """The window the window manager holds active (_NET_ACTIVE_WINDOW), or None."""
-        answer = self._run_text("xprop", "-root", "_NET_ACTIVE_WINDOW").split("#")
+        answer = self.run_text("xprop", "-root", "_NET_ACTIVE_WINDOW").split("#")
         try:
             return int(answer[1].split(",")[0].strip(), 16)
         except (IndexError, ValueError):
             return None
 
-    def _run_text(self, *argv):
+    def run_text(self, *argv):
         return subprocess.run(argv, env=self.env, capture_output=True, text=True).stdout
 
     def exit_code(self, timeout=10):
@@ -240,7 +240,7 @@ class Session:
         try:
             return self.app_process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            still = self._run_text("xdotool", "search", "--onlyvisible", "--pid",
+            still = self.run_text("xdotool", "search", "--onlyvisible", "--pid",
                                    str(self.app_process.pid), "--name", "^Vantoro$").split()
             raise AssertionError(f"the program did not end within {timeout} s; its window is "
                                  f"{'still shown' if still else 'gone'}")

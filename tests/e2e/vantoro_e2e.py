@@ -59,9 +59,9 @@ def mean_difference(a, b):
 
 
 def pane_matches(shot, pane, picture_path, picture_size):
-    """The pane shows the picture fitted at its top-left corner (keeping its proportions) and
-    only background beside or below it: compares the drawn area with the picture reduced by an
-    independent area-average resize."""
+    """The pane shows a picture of picture_size, made from the file picture_path, fitted at its
+    top-left corner keeping its proportions, and only background beside or below it: compares
+    the drawn area with the file reduced by an independent area-average resize."""
     x, y, width, height = pane
     pw, ph = picture_size
     t = height * pw // ph
@@ -73,9 +73,12 @@ def pane_matches(shot, pane, picture_path, picture_size):
         drawn += shot.pixels[start:start + dw * 3]
     difference = mean_difference(bytes(drawn), expected)
     check(difference < 6, f"pane at {pane} differs from the picture by {difference:.1f} levels")
-    if dh < height:
-        below = shot.colours(x, y + dh + 1, width, height - dh - 1)
-        equal(len(below), 1, "colours below the picture")
+    if dh + 1 < height:
+        equal(len(shot.colours(x, y + dh + 1, width, height - dh - 1)), 1,
+              "colours below the picture")
+    if dw + 1 < width:
+        equal(len(shot.colours(x + dw + 1, y, width - dw - 1, height)), 1,
+              "colours right of the picture")
 
 
 def pane_blank(shot, pane):
@@ -170,11 +173,13 @@ def start_and_close(program):
         v.start()
         window = s.window
         equal(window.name, "Vantoro", "window title")
-        x, y, width, height = s.extents(window)
+        _, _, width, height = s.extents(window)
         equal((width, height), (775, 513), "client size")
+        x, y = s.client_position(s.window_id)
+        equal(s.extents(window)[:2], (x, y), "position a screen reader is told")
 
         # The frame the window manager drew, and where the window was first mapped.
-        extents = s._run_text("xprop", "-id", s.window_id, "_NET_FRAME_EXTENTS")
+        extents = s.run_text("xprop", "-id", s.window_id, "_NET_FRAME_EXTENTS")
         left, right, top, bottom = [int(n) for n in extents.split("=")[1].split(",")]
         check(top > 0, f"the window manager drew a title bar ({extents.strip()})")
         outer_width, outer_height = width + left + right, height + top + bottom
