@@ -40,14 +40,22 @@ def find_bus_launcher():
 
 
 def wait_for(what, condition, timeout=10.0, interval=0.02):
-    """Polls condition until it returns something true, and returns that; fails after timeout."""
+    """Polls condition until it returns something true, and returns that; fails after timeout.
+    An error while asking (an accessible that went away as a window closed) counts as not yet."""
     deadline = time.monotonic() + timeout
+    last_error = None
     while True:
-        value = condition()
+        try:
+            value = condition()
+        except AssertionError:
+            raise
+        except Exception as error:
+            value, last_error = None, error
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}" +
+                                 (f" (last error: {last_error})" if last_error else ""))
         time.sleep(interval)
 
 
