@@ -69,11 +69,9 @@ void ForgetAccessibleInterface(QWidget* widget) {
     }
 }
 
-void AnnounceChanged(QWidget* widget) {
-    QAccessibleEvent described(widget, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&described);
-    QAccessibleEvent named(widget, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
+void AnnounceDescriptionChanged(QWidget* widget) {
+    QAccessibleEvent changed(widget, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 }  // namespace ui

@@ -14,8 +14,7 @@ void InstallAccessibleInterfaces();
 /// a label becomes a link after Qt may have described it as a plain label.
 void ForgetAccessibleInterface(QWidget* widget);
 
-/// Tells a screen reader that widget's accessible description (or, for a link, its name) may
-/// have changed.
-void AnnounceChanged(QWidget* widget);
+/// Tells a screen reader that widget's accessible description may have changed.
+void AnnounceDescriptionChanged(QWidget* widget);
 
 }  // namespace ui

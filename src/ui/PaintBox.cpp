@@ -43,7 +43,7 @@ Colour PaintBox::Background() const {
 
 void PaintBox::Invalidate() {
     update();
-    AnnounceChanged(this);
+    AnnounceDescriptionChanged(this);
 }
 
 void PaintBox::paintEvent(QPaintEvent*) {
