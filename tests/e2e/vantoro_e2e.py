@@ -505,8 +505,8 @@ def send_by_mail(program):
 
 
 def home_link(program):
-    """Each click on the home link starts the opener once with the home page, and so do Enter on
-    the focused link and a screen reader's Press."""
+    """Each click on the home link starts the opener once with the home page, and so do a screen
+    reader's Press and Enter or Space on the focused link."""
     with Session(program) as s:
         v = Vantoro(s)
         record = os.path.join(s.home, "open-record")
@@ -524,7 +524,9 @@ def home_link(program):
         wait_for("the link to have the focus", lambda: "focused" in s.states(v.link))
         s.key("Return")
         wait_for("a start by Enter", lambda: len(recorded_calls(record)) >= 4)
-        equal(recorded_calls(record), [[HOME_PAGE]] * 4, "the opener's runs")
+        s.key("space")
+        wait_for("a start by Space", lambda: len(recorded_calls(record)) >= 5)
+        equal(recorded_calls(record), [[HOME_PAGE]] * 5, "the opener's runs")
         v.close_window()
 
 
