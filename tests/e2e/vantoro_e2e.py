@@ -460,23 +460,29 @@ def mail_parts(arguments):
     return subject, paths
 
 
+def install_mail_recorder(s):
+    """Makes a recording stand-in the session's default mail program, as a desktop does: a
+    desktop entry for mailto: addresses, chosen in mimeapps.list. Returns its record folder."""
+    for tool in ["xdg-email", "xdg-mime", "xdg-open"]:
+        find_tool(tool)  # the program finds the mail program through these (xdg-utils)
+    record = os.path.join(s.home, "mail-record")
+    recorder = write_recorder(s.home, "recorder", record)
+    applications = os.path.join(s.env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "recorder.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Recorder\n"
+                f"Exec={recorder} %u\nMimeType=x-scheme-handler/mailto;\n")
+    with open(os.path.join(s.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/mailto=recorder.desktop\n")
+    return record
+
+
 def send_by_mail(program):
     """Send by e-mail hands the shrunk picture to the default mail program: a recording stand-in
     made the mailto: handler through a desktop entry, as a desktop does."""
-    # The program finds the default mail program through these (package xdg-utils).
-    for tool in ["xdg-email", "xdg-mime", "xdg-open"]:
-        find_tool(tool)
     with Session(program) as s:
         v = Vantoro(s)
-        record = os.path.join(s.home, "mail-record")
-        recorder = write_recorder(s.home, "recorder", record)
-        applications = os.path.join(s.env["XDG_DATA_HOME"], "applications")
-        os.makedirs(applications)
-        with open(os.path.join(applications, "recorder.desktop"), "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=Recorder\n"
-                    f"Exec={recorder} %u\nMimeType=x-scheme-handler/mailto;\n")
-        with open(os.path.join(s.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\nx-scheme-handler/mailto=recorder.desktop\n")
+        record = install_mail_recorder(s)
         make_picture(v.path("beach.jpg"))
         v.start()
         v.open("beach.jpg")
@@ -532,9 +538,11 @@ def home_link(program):
 
 def keyboard_only(program):
     """Tab visits the tool strip in its order, arrows choose the percentage, Space and Enter run
-    the commands, Escape closes the dialogs: a whole Open, Shrink, Save without the mouse."""
+    the commands, Escape closes the dialogs: a whole Open, Shrink, Save and Send by e-mail
+    without the mouse."""
     with Session(program) as s:
         v = Vantoro(s)
+        record = install_mail_recorder(s)
         make_picture(v.path("beach.jpg"))
         v.start()
 
@@ -584,6 +592,13 @@ def keyboard_only(program):
         wait_for("by-keys.jpg to be complete",
                  lambda: size_report(320, 240, os.path.getsize(v.path("by-keys.jpg"))) ==
                  v.result_label.name)
+
+        wait_for("the focus back on Save", focus_on(v.button["Save..."]))
+        s.key("Tab")
+        wait_for("Send by e-mail to have the focus", focus_on(v.button["Send by e-mail"]))
+        s.key("space")
+        calls = wait_for("the mail program to be started", lambda: recorded_calls(record))
+        equal(mail_parts(calls[0])[0], "beach.jpg", "subject handed over")
         v.close_window()
 
 
