@@ -18,7 +18,8 @@ SKIP = 77
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
 
-AT_SPI_BUS_LAUNCHERS = ["/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"]
+AT_SPI_BUS_LAUNCHERS = ["/usr/libexec/at-spi-bus-launcher",
+                        "/usr/lib/at-spi2-core/at-spi-bus-launcher"]
 
 
 class Missing(Exception):
@@ -92,10 +93,10 @@ class Session:
         self.processes = []
         self.app_process = None
         self.tools = {name: find_tool(name) for name in
-                      ["Xvfb", "dbus-daemon", "openbox", "xdotool", "import", "convert", "xprop", "xwininfo", "touch"]}
+                      ["Xvfb", "dbus-daemon", "openbox", "xdotool", "import", "convert", "xprop",
+                       "xwininfo", "touch"]}
         self.bus_launcher = find_bus_launcher()
         try:
-            import gi  # noqa: F401  (pyatspi's own import needs it; say which is missing)
             import pyatspi  # noqa: F401
         except ImportError as error:
             raise Missing(f"python3-pyatspi is not installed for /usr/bin/python3 ({error})")
@@ -194,13 +195,14 @@ class Session:
 
     # ---- the program ----
 
-    def start_program(self, cwd, extra_env=None, path_first=None):
+    def start_program(self, cwd, path_first=None):
+        """Starts the program in folder cwd, with the folder path_first ahead on its PATH, and
+        waits until its main window is shown and known on the accessibility bus."""
         env = dict(self.env)
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env["QT_QPA_PLATFORM"] = "xcb"
         if path_first:
             env["PATH"] = path_first + ":" + env["PATH"]
-        env.update(extra_env or {})
         self.app_process = subprocess.Popen([self.program], cwd=cwd, env=env,
                                             stdin=subprocess.DEVNULL)
         # Where the window is the moment it is mapped, to see that it does not move after.
