@@ -138,7 +138,7 @@ MainForm* BuildMainForm(ui::Window*) {
     QPalette linkPalette = form->HomeLink->palette();
     linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
     form->HomeLink->setPalette(linkPalette);
-    form->HomeLink->setCursor(Qt::PointingHandCursor);
+    form->HomeLink->MakeLink();
     form->PercentLabel = new ui::Label(top, "Shrink percent", true);
     place(form->PercentLabel, "PercentLabel", 93, 8);
     form->OpenButton = new ui::Button(top, "Open ...", false);
@@ -154,6 +154,18 @@ MainForm* BuildMainForm(ui::Window*) {
     form->PercentCombo->SetBounds(248, 5, 49, form->PercentCombo->Height());
     form->MailButton = new ui::Button(top, "Send by e-mail", true);
     place(form->MailButton, "MailButton", 615, 6);
+
+    // A screen reader reads the size labels as their text and the percentage with its caption,
+    // and meets the tool strip in the order of its row under Tab.
+    form->SourceSizeLabel->setAccessibleDescription("Size of the opened picture");
+    form->ResultSizeLabel->setAccessibleDescription("Size of the shrunk picture");
+    form->PercentLabel->setBuddy(form->PercentCombo);
+    QWidget::setTabOrder(form->OpenButton, form->PercentCombo);
+    QWidget::setTabOrder(form->PercentCombo, form->ShrinkButton);
+    QWidget::setTabOrder(form->ShrinkButton, form->SaveButton);
+    QWidget::setTabOrder(form->SaveButton, form->MailButton);
+    QWidget::setTabOrder(form->MailButton, form->HomeLink);
+    form->OpenButton->setFocus();
 
     form->LeftPanel = new ui::Panel(window);
     form->LeftPanel->setObjectName("LeftPanel");
@@ -176,6 +188,22 @@ MainForm* BuildMainForm(ui::Window*) {
     form->ResultBox->setObjectName("ResultBox");
     form->ResultBox->setAccessibleName("Shrunk picture");
     form->ResultBox->SetDock(ui::Dock::Fill);
+    form->SourceBox->Describe = [form] {
+        if (!form->Loaded)
+            return std::string("No picture opened");
+        const std::string name = FileNamePart(form->OpenDialog->FileName);
+        if (form->SourceImage->IsEmpty() || form->SourceImage->Problem() != PictureProblem::None)
+            return name + " cannot be shown";
+        return name + ", " + std::to_string(form->SourceImage->Width()) + " x " +
+               std::to_string(form->SourceImage->Height()) + " pixels";
+    };
+    form->ResultBox->Describe = [form] {
+        if (!form->Shrunk)
+            return std::string("No shrunk picture");
+        return std::to_string(form->ResultImage->Width()) + " x " +
+               std::to_string(form->ResultImage->Height()) + " pixels, shrunk from " +
+               FileNamePart(form->OpenDialog->FileName);
+    };
 
     form->OpenButton->OnClick = [form](ui::Button&) { form->OpenPicture(); };
     form->ShrinkButton->OnClick = [form](ui::Button&) { form->ShrinkPicture(); };

@@ -1,5 +1,7 @@
 #include "ui/Button.h"
 
+#include <QKeyEvent>
+
 namespace ui {
 
 namespace {
@@ -18,6 +20,15 @@ Button::Button(QWidget* parent, const std::string& caption, bool autoWidth)
         if (OnClick)
             OnClick(*this);
     });
+}
+
+void Button::keyPressEvent(QKeyEvent* event) {
+    // Qt runs only the buttons of dialogs with Enter; these run with it anywhere, as with Space.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        animateClick();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 }  // namespace ui

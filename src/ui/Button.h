@@ -1,4 +1,5 @@
-// A push button 22 pixels high that can size its width to its caption.
+// A push button 22 pixels high that can size its width to its caption, run by a click, Space or
+// Enter.
 #pragma once
 
 #include <QPushButton>
@@ -21,6 +22,9 @@ public:
 
     /// Runs when the button is clicked; empty for no handler.
     std::function<void(Button&)> OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace ui

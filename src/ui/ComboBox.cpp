@@ -17,6 +17,9 @@ ComboBox::ComboBox(QWidget* parent, const std::vector<std::string>& entries)
     for (const std::string& entry : entries)
         addItem(QString::fromStdString(entry));
     setCurrentIndex(-1);
+    // A new widget starts 30 pixels high; a combo box of its font is less, and sits in the row
+    // of 22-pixel buttons.
+    resize(width(), sizeHint().height());
     QObject::connect(this, &QComboBox::activated, this, [this](int index) { selected_ = index; });
     QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         selected_ = findText(text, Qt::MatchFixedString);

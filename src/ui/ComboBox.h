@@ -11,7 +11,8 @@ namespace ui {
 
 class ComboBox : public Control<QComboBox> {
 public:
-    /// An editable combo box in parent holding entries, in order, with nothing selected.
+    /// An editable combo box in parent holding entries, in order, with nothing selected, as high
+    /// as a combo box of its font.
     ComboBox(QWidget* parent, const std::vector<std::string>& entries);
 
     /// The index of the selected entry, or -1 when none is. Typing selects the entry whose text

@@ -1,6 +1,11 @@
 #include "ui/Label.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+#include "ui/Accessibility.h"
 
 namespace ui {
 
@@ -11,6 +16,7 @@ constexpr int kLabelMargin = 2;
 
 Label::Label(QWidget* parent, const std::string& caption, bool autoSize)
     : Control<QLabel>(parent), autoSize_(autoSize) {
+    InstallAccessibleInterfaces();
     UseButtonFaceBackground(this);
     SetCaption(caption);
 }
@@ -25,6 +31,18 @@ std::string Label::Caption() const {
     return text().toStdString();
 }
 
+void Label::MakeLink() {
+    link_ = true;
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    ForgetAccessibleInterface(this);
+}
+
+void Label::Activate() {
+    if (OnClick)
+        OnClick(*this);
+}
+
 void Label::FitToCaption() {
     const QFontMetrics metrics(font());
     resize(metrics.horizontalAdvance(text()) + 2 * kLabelMargin, metrics.height() + kLabelMargin);
@@ -32,10 +50,29 @@ void Label::FitToCaption() {
 
 void Label::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-        OnClick) {
-        OnClick(*this);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Activate();
+}
+
+void Label::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (link_ && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        Activate();
+        return;
     }
+    QLabel::keyPressEvent(event);
+}
+
+void Label::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // A link with the keyboard focus shows the dotted focus frame that buttons show.
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 }  // namespace ui

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "ui/Accessibility.h"
+
 namespace ui {
 
 void Canvas::Fill(Colour colour, int width, int height) {
@@ -30,12 +32,18 @@ void Canvas::DrawBitmap(const platform::Bitmap& bitmap, int x, int y) {
 
 PaintBox::PaintBox(QWidget* parent, bool doubleBuffered)
     : Control<QWidget>(parent), doubleBuffered_(doubleBuffered) {
+    InstallAccessibleInterfaces();
     UseButtonFaceBackground(this);
 }
 
 Colour PaintBox::Background() const {
     const QColor c = palette().color(QPalette::Window);
     return {c.red(), c.green(), c.blue()};
+}
+
+void PaintBox::Invalidate() {
+    update();
+    AnnounceDescriptionChanged(this);
 }
 
 void PaintBox::paintEvent(QPaintEvent*) {

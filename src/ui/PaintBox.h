@@ -3,6 +3,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "platform/Bitmap.h"
 #include "ui/Control.h"
@@ -33,8 +34,12 @@ public:
     [[nodiscard]] bool DoubleBuffered() const { return doubleBuffered_; }
     /// The background colour, taken from the parent.
     [[nodiscard]] Colour Background() const;
-    /// Asks for the whole box to be painted again, background first.
-    void Invalidate() { update(); }
+    /// Asks for the whole box to be painted again, background first, and tells a screen reader
+    /// that what it shows may have changed.
+    void Invalidate();
+
+    /// Says what the box shows, for a screen reader; empty for no description.
+    std::function<std::string()> Describe;
 
     /// Paints the box; without a handler the box shows its background.
     std::function<void(PaintBox&, Canvas&)> OnPaint;

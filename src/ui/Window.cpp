@@ -3,9 +3,18 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
-#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "ui/FrameExtents.h"
 
 namespace ui {
+
+namespace {
+// How often and how long a shown window looks for its frame, when it has no promise of it.
+constexpr auto kFramePollInterval = std::chrono::milliseconds(20);
+constexpr int kFramePolls = 100;
+}  // namespace
 
 Window::Window(const std::string& caption) : Control<QWidget>(nullptr) {
     setWindowTitle(QString::fromStdString(caption));
@@ -32,11 +41,25 @@ void Window::CentreOnScreen() {
     if (screen == nullptr)
         return;
     const QRect whole = screen->geometry();
-    const QSize outer = isVisible() ? frameGeometry().size() : size();
-    // move() places the frame's top-left corner of a top-level window.
-    move(whole.x() + (whole.width() - outer.width()) / 2,
-         whole.y() + (whole.height() - outer.height()) / 2);
-    centreWhenShown_ = !isVisible();
+    const auto centred = [&whole](QSize outer) {
+        return QPoint(whole.x() + (whole.width() - outer.width()) / 2,
+                      whole.y() + (whole.height() - outer.height()) / 2);
+    };
+    centreWhenShown_ = false;
+    if (isVisible()) {
+        // move() places the frame's top-left corner of a shown window.
+        move(centred(frameGeometry().size()));
+        return;
+    }
+    // Asking for the frame first places the window once, where it stays: no jump after it
+    // appears. The question made the native window, so move() places the client area.
+    if (const std::optional<QMargins> frame = ExpectedFrame(this)) {
+        move(centred(size().grownBy(*frame)) + QPoint(frame->left(), frame->top()));
+        return;
+    }
+    // Without an answer the window is centred again when its frame is known.
+    move(centred(size()));
+    centreWhenShown_ = true;
 }
 
 void Window::resizeEvent(QResizeEvent* event) {
@@ -46,9 +69,19 @@ void Window::resizeEvent(QResizeEvent* event) {
 
 void Window::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (centreWhenShown_) {
-        // The window manager adds its frame after the window is mapped.
-        QTimer::singleShot(0, this, [this] { CentreOnScreen(); });
+    CentreOnceFramed(kFramePolls);
+}
+
+void Window::CentreOnceFramed(int pollsLeft) {
+    if (!centreWhenShown_ || !isVisible())
+        return;
+    // Without the window manager's promise the frame is known only some time after the window
+    // is shown, and without a window manager never.
+    if (frameGeometry().size() != size()) {
+        CentreOnScreen();
+    } else if (pollsLeft > 0) {
+        QTimer::singleShot(kFramePollInterval, this,
+                           [this, pollsLeft] { CentreOnceFramed(pollsLeft - 1); });
     }
 }
 

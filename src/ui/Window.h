@@ -26,7 +26,8 @@ public:
         ArrangeDocked(this);
     }
     /// Places the window's outer (framed) rectangle in the middle of the whole primary screen,
-    /// rounding down; done again once shown, when the frame's real size is known.
+    /// rounding down. Before the window is shown, the frame is the one the window manager
+    /// promises; without a promise it is centred again once shown, when its frame is known.
     void CentreOnScreen();
 
     /// Registers a release, known by name, to run when the window is destroyed.
@@ -41,6 +42,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void CentreOnceFramed(int pollsLeft);
     struct Release {
         std::string name;
         std::function<void()> run;

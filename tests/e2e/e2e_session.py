@@ -1,0 +1,379 @@
+"""The world an end-to-end test of Vantoro runs in: its own X display (Xvfb) with a window
+manager, a session bus with the accessibility bus, and the built program started in it. Controls
+are found as a screen reader finds them, over AT-SPI, and used as a person does, with real input
+events from xdotool.
+
+Run by /usr/bin/python3, which has Debian's pyatspi."""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# ctest reads this exit code as a skipped test.
+SKIP = 77
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
+
+AT_SPI_BUS_LAUNCHERS = ["/usr/libexec/at-spi-bus-launcher",
+                        "/usr/lib/at-spi2-core/at-spi-bus-launcher"]
+
+
+class Missing(Exception):
+    """A tool the test needs is not installed."""
+
+
+def find_tool(name):
+    path = shutil.which(name)
+    if path is None:
+        raise Missing(f"{name} is not installed (scripts/install-deps.sh installs it)")
+    return path
+
+
+def find_bus_launcher():
+    for path in AT_SPI_BUS_LAUNCHERS:
+        if os.access(path, os.X_OK):
+            return path
+    raise Missing("at-spi-bus-launcher (package at-spi2-core) is not installed")
+
+
+def wait_for(what, condition, timeout=10.0, interval=0.02):
+    """Polls condition until it returns something true, and returns that; fails after timeout.
+    An error while asking (an accessible that went away as a window closed) counts as not yet."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = condition()
+        except AssertionError:
+            raise
+        except Exception as error:
+            value, last_error = None, error
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}" +
+                                 (f" (last error: {last_error})" if last_error else ""))
+        time.sleep(interval)
+
+
+class Screenshot:
+    """The whole screen as 8-bit RGB pixels."""
+
+    def __init__(self, env):
+        self.env = env
+        self.width, self.height = SCREEN_WIDTH, SCREEN_HEIGHT
+        self.pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                                     env=env, check=True, capture_output=True).stdout
+        if len(self.pixels) != self.width * self.height * 3:
+            raise AssertionError(f"screenshot of {len(self.pixels)} bytes")
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def colours(self, x, y, width, height):
+        """The set of colours in a rectangle."""
+        return {self.pixel(px, py) for py in range(y, y + height) for px in range(x, x + width)}
+
+    def save_png(self, path):
+        subprocess.run(["convert", "-size", f"{self.width}x{self.height}", "-depth", "8",
+                        "rgb:-", path], input=self.pixels, env=self.env, check=True)
+
+
+class Session:
+    """Xvfb, a window manager, a session bus and the accessibility bus, all started here and
+    ended on exit. Usable as a context manager."""
+
+    def __init__(self, program):
+        self.program = program
+        self.processes = []
+        self.app_process = None
+        self.tools = {name: find_tool(name) for name in
+                      ["Xvfb", "dbus-daemon", "openbox", "xdotool", "import", "convert", "xprop",
+                       "xwininfo", "touch"]}
+        self.bus_launcher = find_bus_launcher()
+        try:
+            import pyatspi  # noqa: F401
+        except ImportError as error:
+            raise Missing(f"python3-pyatspi is not installed for /usr/bin/python3 ({error})")
+
+    def __enter__(self):
+        self.home = tempfile.mkdtemp(prefix="vantoro-e2e-")
+        try:
+            self._start()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _spawn(self, argv, **kwargs):
+        process = subprocess.Popen(argv, env=kwargs.pop("env", self.env), start_new_session=True,
+                                   **kwargs)
+        self.processes.append(process)
+        return process
+
+    def _start(self):
+        runtime = os.path.join(self.home, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "XDG_RUNTIME_DIR": runtime,
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "XDG_CONFIG_DIRS": "/etc/xdg",
+            "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
+            "LANG": "C.UTF-8",
+            "TMPDIR": os.path.join(self.home, "tmp"),
+        }
+        # A sanitizer build of the program reads its options from these. Qt's X11 platform
+        # calls libxkbcommon-x11, which hands strndup a string without its terminating zero:
+        # strict string checks would stop every start there.
+        self.env.update({key: value for key, value in os.environ.items()
+                         if key.split("_")[0] in ("ASAN", "UBSAN", "LSAN")})
+        if "ASAN_OPTIONS" in self.env:
+            self.env["ASAN_OPTIONS"] = self.env["ASAN_OPTIONS"].replace(
+                "strict_string_checks=1", "strict_string_checks=0")
+        for folder in ["config", "data", "cache", "tmp"]:
+            os.makedirs(os.path.join(self.home, folder), exist_ok=True)
+
+        # Xvfb picks a free display and writes its number into the pipe.
+        read_end, write_end = os.pipe()
+        self._spawn([self.tools["Xvfb"], "-displayfd", str(write_end), "-screen", "0",
+                     f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+                    pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise AssertionError("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+
+        bus = self._spawn([self.tools["dbus-daemon"], "--session", "--nofork", "--print-address"],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        self._spawn([self.bus_launcher, "--launch-immediately"], stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL)
+        # openbox runs its startup command when it has set itself up, key bindings included,
+        # just before it handles events.
+        ready = os.path.join(self.home, "window-manager-ready")
+        self._spawn([self.tools["openbox"], "--sm-disable", "--startup", f"touch {ready}"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the window manager", lambda: os.path.exists(ready), timeout=20)
+        # The first key from xdotool switches the server's keyboard to the XTEST one, which
+        # makes openbox grab its key bindings again; a key pressed meanwhile (Alt+F4) would miss
+        # them. Have the switch happen now, long before the program starts.
+        subprocess.run([self.tools["xdotool"], "key", "shift"], env=self.env, check=True)
+
+        # pyatspi finds the accessibility bus through the session bus of this process.
+        os.environ.update(self.env)
+        import pyatspi
+        self.pyatspi = pyatspi
+
+    def __exit__(self, kind, value, trace):
+        if self.app_process is not None and self.app_process.poll() is None:
+            self.app_process.kill()
+            self.app_process.wait()
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(process.pid, signal.SIGKILL)
+                    process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+        return False
+
+    # ---- the program ----
+
+    def start_program(self, cwd, path_first=None):
+        """Starts the program in folder cwd, with the folder path_first ahead on its PATH, and
+        waits until its main window is shown and known on the accessibility bus."""
+        env = dict(self.env)
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        env["QT_QPA_PLATFORM"] = "xcb"
+        if path_first:
+            env["PATH"] = path_first + ":" + env["PATH"]
+        self.app_process = subprocess.Popen([self.program], cwd=cwd, env=env,
+                                            stdin=subprocess.DEVNULL)
+        # Where the window is the moment it is mapped, to see that it does not move after.
+        window_id = wait_for("the window to be mapped", lambda: self.run_text(
+            "xdotool", "search", "--onlyvisible", "--pid", str(self.app_process.pid),
+            "--name", "^Vantoro$").split(), timeout=20, interval=0.005)[0]
+        self.first_position = self.client_position(window_id)
+        self.window_id = window_id
+        self.app = wait_for("Vantoro on the accessibility bus", self._find_app, timeout=20)
+        self.window = wait_for("the main window", lambda: self.find_in(
+            self.app, "filler", "Vantoro", showing=True))
+        return self.app
+
+    def _find_app(self):
+        desktop = self.pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            try:
+                if app is not None and app.get_process_id() == self.app_process.pid:
+                    return app
+            except Exception:
+                continue
+        return None
+
+    def client_position(self, window_id):
+        """The screen position of a window's client area, as the X server has it."""
+        info = self.run_text("xwininfo", "-id", window_id)
+        values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]))
+
+    def active_window(self):
+        """The window the window manager holds active (_NET_ACTIVE_WINDOW), or None."""
+        answer = self.run_text("xprop", "-root", "_NET_ACTIVE_WINDOW").split("#")
+        try:
+            return int(answer[1].split(",")[0].strip(), 16)
+        except (IndexError, ValueError):
+            return None
+
+    def run_text(self, *argv):
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True).stdout
+
+    def exit_code(self, timeout=10):
+        """The program's exit code once it has ended; fails saying whether its window is still
+        there when it does not end in time."""
+        try:
+            return self.app_process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            still = self.run_text("xdotool", "search", "--onlyvisible", "--pid",
+                                   str(self.app_process.pid), "--name", "^Vantoro$").split()
+            raise AssertionError(f"the program did not end within {timeout} s; its window is "
+                                 f"{'still shown' if still else 'gone'}")
+
+    # ---- finding controls ----
+
+    def find_in(self, root, role, name=None, showing=False):
+        """The first accessible under root (breadth first) with role and name, or None."""
+        queue = [root]
+        while queue:
+            node = queue.pop(0)
+            try:
+                if node.getRoleName() == role and (name is None or node.name == name):
+                    if not showing or node.getState().contains(self.pyatspi.STATE_SHOWING):
+                        return node
+                queue.extend(child for child in node if child is not None)
+            except Exception:
+                continue
+        return None
+
+    def find_all(self, root, role):
+        found, queue = [], [root]
+        while queue:
+            node = queue.pop(0)
+            try:
+                if node.getRoleName() == role:
+                    found.append(node)
+                queue.extend(child for child in node if child is not None)
+            except Exception:
+                continue
+        return found
+
+    def control(self, role, name, timeout=10):
+        return wait_for(f"{role} '{name}'", lambda: self.find_in(self.app, role, name, True),
+                        timeout)
+
+    def top_levels(self):
+        return [child for child in self.app if child is not None]
+
+    def wait_window(self, role, name=None, timeout=10):
+        """A top-level window of the program that is showing and active, so that keys go to it:
+        a dialog or message box."""
+        def look():
+            for child in self.top_levels():
+                try:
+                    state = child.getState()
+                    if child.getRoleName() == role and (name is None or child.name == name) and \
+                            state.contains(self.pyatspi.STATE_SHOWING) and \
+                            state.contains(self.pyatspi.STATE_ACTIVE):
+                        return child
+                except Exception:
+                    continue
+            return None
+        return wait_for(f"a {role} window '{name}'", look, timeout)
+
+    def wait_gone(self, node, timeout=10):
+        def gone():
+            try:
+                return not node.getState().contains(self.pyatspi.STATE_SHOWING)
+            except Exception:
+                return True
+        wait_for(f"{node} to close", gone, timeout)
+
+    # ---- reading ----
+
+    @staticmethod
+    def extents(node):
+        box = node.queryComponent().getExtents(0)  # screen coordinates
+        return box.x, box.y, box.width, box.height
+
+    @staticmethod
+    def text_of(node):
+        text = node.queryText()
+        return text.getText(0, -1)
+
+    def states(self, node):
+        return {self.pyatspi.stateToString(s) for s in node.getState().getStates()}
+
+    def focused(self):
+        """The accessible that has the keyboard focus in the program's showing windows."""
+        for top in self.top_levels():
+            queue = [top]
+            while queue:
+                node = queue.pop(0)
+                try:
+                    if node.getState().contains(self.pyatspi.STATE_FOCUSED):
+                        return node
+                    queue.extend(child for child in node if child is not None)
+                except Exception:
+                    continue
+        return None
+
+    # ---- acting ----
+
+    def xdotool(self, *arguments):
+        subprocess.run([self.tools["xdotool"], *arguments], env=self.env, check=True)
+
+    def click(self, node):
+        x, y, width, height = self.extents(node)
+        self.xdotool("mousemove", str(x + width // 2), str(y + height // 2),
+                     "click", "1")
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "30", *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "10", text)
+
+    def screenshot(self):
+        return Screenshot(self.env)
+
+
+def run(cases, argv=None):
+    """Runs the named case of cases (a dict of name to function taking the program's path);
+    exits with SKIP and a message naming the missing tool when one is missing."""
+    argv = argv if argv is not None else sys.argv
+    if len(argv) != 3 or argv[2] not in cases:
+        print(f"usage: {argv[0]} PROGRAM CASE, CASE one of {', '.join(cases)}", file=sys.stderr)
+        return 2
+    try:
+        cases[argv[2]](os.path.abspath(argv[1]))
+    except Missing as missing:
+        print(f"SKIPPED: {missing}")
+        return SKIP
+    print(f"{argv[2]}: passed")
+    return 0

@@ -1,0 +1,617 @@
+#!/usr/bin/python3
+"""End-to-end tests of Vantoro: the built program on its own display, used through the keyboard
+and mouse and read through the accessibility bus, as a person with a screen reader meets it.
+
+    vantoro_e2e.py PROGRAM CASE
+
+Exits 0 when the case passes, 77 (skipped) naming the missing tool when one is missing. With
+VANTORO_E2E_SHOTS set to a folder, screenshots are kept there."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Session, find_tool, run,  # noqa: E402
+                         wait_for)
+
+PICTURE_WIDTH, PICTURE_HEIGHT = 640, 480
+REFUSAL = "Save better with different name (old file has better quality)."
+BUTTONS = ["Open ...", "Shrink", "Save...", "Send by e-mail"]
+HOME_PAGE = "https://quennick.example/vantoro/"
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def equal(actual, expected, what):
+    check(actual == expected, f"{what}: expected {expected!r}, got {actual!r}")
+
+
+def size_report(width, height, byte_count):
+    return f"Size: {width}x{height} , {byte_count >> 10}.{(byte_count % 1024) * 100 // 1024:02d} Kb"
+
+
+def make_picture(path, colours=("red", "blue")):
+    """A 640 x 480 JPEG: a vertical gradient between two colours with a yellow disc, so that a
+    picture drawn in the wrong place, size or colour order shows."""
+    subprocess.run(["convert", "-size", f"{PICTURE_WIDTH}x{PICTURE_HEIGHT}",
+                    f"gradient:{colours[0]}-{colours[1]}", "-fill", "yellow", "-draw",
+                    "circle 320,240 320,340", "-quality", "92", path], check=True)
+
+
+def decoded(path, width=None, height=None, box_resize=False):
+    """The pixels of a picture file as RGB bytes, optionally reduced with an area-average filter."""
+    command = ["convert", path]
+    if box_resize:
+        command += ["-filter", "Box", "-resize", f"{width}x{height}!"]
+    return subprocess.run(command + ["-depth", "8", "rgb:-"], check=True,
+                          capture_output=True).stdout
+
+
+def mean_difference(a, b):
+    check(len(a) == len(b), f"pictures of {len(a)} and {len(b)} bytes")
+    return sum(abs(x - y) for x, y in zip(a, b)) / len(a)
+
+
+def pane_matches(shot, pane, picture_path, picture_size):
+    """The pane shows a picture of picture_size, made from the file picture_path, fitted at its
+    top-left corner keeping its proportions, and only background beside or below it: compares
+    the drawn area with the file reduced by an independent area-average resize."""
+    x, y, width, height = pane
+    pw, ph = picture_size
+    t = height * pw // ph
+    dw, dh = (width, ph * width // pw) if t > width else (pw * height // ph, height)
+    expected = decoded(picture_path, dw, dh, box_resize=True)
+    drawn = bytearray()
+    for row in range(y, y + dh):
+        start = (row * shot.width + x) * 3
+        drawn += shot.pixels[start:start + dw * 3]
+    difference = mean_difference(bytes(drawn), expected)
+    check(difference < 6, f"pane at {pane} differs from the picture by {difference:.1f} levels")
+    if dh + 1 < height:
+        equal(len(shot.colours(x, y + dh + 1, width, height - dh - 1)), 1,
+              "colours below the picture")
+    if dw + 1 < width:
+        equal(len(shot.colours(x + dw + 1, y, width - dw - 1, height)), 1,
+              "colours right of the picture")
+
+
+def pane_blank(shot, pane):
+    x, y, width, height = pane
+    colours = shot.colours(x, y, width, height)
+    check(len(colours) == 1, f"pane at {pane} shows {len(colours)} colours, not only background")
+
+
+def keep_shot(session, name):
+    folder = os.environ.get("VANTORO_E2E_SHOTS")
+    shot = session.screenshot()
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        shot.save_png(os.path.join(folder, name + ".png"))
+    return shot
+
+
+class Vantoro:
+    """The program's window as its user meets it, with the commands done through the dialogs."""
+
+    def __init__(self, session):
+        self.s = session
+        self.folder = tempfile.mkdtemp(prefix="photos-", dir=session.home)
+
+    def start(self, **kwargs):
+        self.s.start_program(self.folder, **kwargs)
+        self.button = {caption: self.s.control("push button", caption) for caption in BUTTONS}
+        self.link = self.s.control("link", "Quennick Software")
+        self.combo = self.s.find_in(self.s.window, "combo box")
+        labels = [child for child in self.combo.parent if child.getRoleName() == "label"]
+        self.source_label = next(l for l in labels if l.description == "Size of the opened picture")
+        self.result_label = next(l for l in labels if l.description == "Size of the shrunk picture")
+        self.source_pane = self.s.control("image", "Original picture")
+        self.result_pane = self.s.control("image", "Shrunk picture")
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def wait_caption(self, label, text, timeout=10):
+        wait_for(f"the caption {text!r}", lambda: label.name == text, timeout)
+
+    def dialog(self, title):
+        return self.s.wait_window("dialog", title)
+
+    def file_name_edit(self, dialog):
+        return self.s.find_in(dialog, "text", "File name:")
+
+    def choose(self, title, name):
+        """Types name into the file dialog titled title and accepts it with Enter."""
+        dialog = self.dialog(title)
+        edit = self.file_name_edit(dialog)
+        wait_for("the file name field to have the focus",
+                 lambda: "focused" in self.s.states(edit))
+        self.s.key("ctrl+a")
+        self.s.type(name)
+        self.s.key("Return")
+        return dialog
+
+    def open(self, name):
+        self.s.click(self.button["Open ..."])
+        dialog = self.choose("Open", name)
+        self.s.wait_gone(dialog)
+
+    def shrink(self):
+        self.s.click(self.button["Shrink"])
+
+    def alert(self, timeout=10):
+        return self.s.wait_window("alert", timeout=timeout)
+
+    def alert_text(self, alert):
+        """What a screen reader reads of a message box: its labels' text."""
+        return " ".join(label.name for label in self.s.find_all(alert, "label") if label.name)
+
+    def close_window(self):
+        """Closes the window as a person does, with Alt+F4 to the window manager."""
+        wait_for("the main window to be active", lambda: "active" in self.s.states(self.s.window))
+        # The window manager closes the window it holds active.
+        wait_for("the window manager to hold the window active",
+                 lambda: self.s.active_window() == int(self.s.window_id))
+        self.s.key("alt+F4")
+        equal(self.s.exit_code(), 0, "exit code after closing the window")
+
+
+# ---- cases ----
+
+def start_and_close(program):
+    """At start: the window in the middle of the screen by its outer size, placed once; the
+    captions, "30%" selected, both size labels empty, both panes blank; every control has a role
+    and a name; closing the window ends the program with exit code 0."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        v.start()
+        window = s.window
+        equal(window.name, "Vantoro", "window title")
+        _, _, width, height = s.extents(window)
+        equal((width, height), (775, 513), "client size")
+        x, y = s.client_position(s.window_id)
+        equal(s.extents(window)[:2], (x, y), "position a screen reader is told")
+
+        # The frame the window manager drew, and where the window was first mapped.
+        extents = s.run_text("xprop", "-id", s.window_id, "_NET_FRAME_EXTENTS")
+        left, right, top, bottom = [int(n) for n in extents.split("=")[1].split(",")]
+        check(top > 0, f"the window manager drew a title bar ({extents.strip()})")
+        outer_width, outer_height = width + left + right, height + top + bottom
+        equal((x - left, y - top), ((SCREEN_WIDTH - outer_width) // 2,
+                                    (SCREEN_HEIGHT - outer_height) // 2),
+              "frame's top-left corner")
+        equal(s.first_position, (x, y), "position when first mapped (no jump)")
+
+        for caption in BUTTONS:
+            check("Press" in actions(v.button[caption]), f"{caption} can be pressed")
+        equal(s.text_of(s.find_in(v.combo, "text")), "30%", "percentage shown")
+        # Qt names a combo box after its chosen entry.
+        equal(v.combo.name, "30%", "chosen percentage")
+        labelled_by = [relation.getTarget(i).name for relation in v.combo.getRelationSet()
+                       if relation.getRelationType() == s.pyatspi.RELATION_LABELLED_BY
+                       for i in range(relation.getNTargets())]
+        equal(labelled_by, ["Shrink percent"], "the percentage's label for a screen reader")
+        check("Press" in actions(v.link), "the home link can be activated by a screen reader")
+        equal(v.source_label.name, "", "source size label")
+        equal(v.result_label.name, "", "result size label")
+        equal(v.source_pane.description, "No picture opened", "source pane's description")
+        equal(v.result_pane.description, "No shrunk picture", "result pane's description")
+        nameless = [f"{n.getRoleName()} at {s.extents(n)}" for n in focusable_controls(s)
+                    if not n.name]
+        equal(nameless, [], "focusable controls without a name")
+
+        # The percentage box sits in the row of 22-pixel buttons, as high as a plain combo box
+        # of the system's font on this display.
+        _, combo_y, _, combo_height = s.extents(v.combo)
+        _, open_y, _, open_height = s.extents(v.button["Open ..."])
+        equal(open_height, 22, "button height")
+        check(abs(combo_y - open_y) <= 1 and abs(combo_height - open_height) <= 2,
+              f"combo box at y {combo_y}, {combo_height} high, beside buttons at y {open_y}")
+        plain = os.environ.get("VANTORO_E2E_PLAIN_COMBO")
+        if plain:
+            env = dict(s.env, QT_QPA_PLATFORM="xcb")
+            plain_height = int(subprocess.run([plain], env=env, check=True, capture_output=True,
+                                              text=True).stdout)
+            equal(combo_height, plain_height, "combo box height beside a plain one's")
+        else:
+            print("note: VANTORO_E2E_PLAIN_COMBO not set; combo box not compared with a plain one")
+
+        shot = keep_shot(s, "start")
+        pane_blank(shot, s.extents(v.source_pane))
+        pane_blank(shot, s.extents(v.result_pane))
+        v.close_window()
+
+
+def actions(node):
+    action = node.queryAction()
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def focusable_controls(s):
+    return [node for role in ["push button", "combo box", "link", "image"]
+            for node in s.find_all(s.window, role)]
+
+
+def open_dialog(program):
+    """Open goes through the real file dialog: it lists only JPEG files, a cancel changes
+    nothing, the next dialog opens on the held name, and the opened picture fills its pane."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        make_picture(v.path("beach.jpg"))
+        make_picture(v.path("dunes.jpeg"), ("green", "white"))
+        for name in ["notes.txt", "scan.png", "photo.JPG.txt"]:
+            with open(v.path(name), "w") as f:
+                f.write("not a picture")
+        v.start()
+
+        s.click(v.button["Open ..."])
+        dialog = v.dialog("Open")
+        kinds = s.find_in(dialog, "combo box", "Image Files (*.jpg *.jpeg)")
+        check(kinds is not None, "the dialog's file type is Image Files (*.jpg *.jpeg)")
+        files = s.find_in(dialog, "tree", "Files", showing=True)
+        # The first column's cells name the files (the others hold sizes, kinds and dates).
+        columns = sum(1 for cell in files if cell.getRoleName() == "table column header")
+        shown = []
+
+        def listed():
+            cells = [cell for cell in files if cell.getRoleName() == "table cell"]
+            shown[:] = [cell.name for cell in cells[::columns]]
+            return sorted(shown) == ["beach.jpg", "dunes.jpeg"]
+        try:
+            wait_for("the open dialog to list the JPEG files only", listed, timeout=5)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it lists {shown}") from None
+        s.key("Escape")
+        s.wait_gone(dialog)
+        equal(v.source_label.name, "", "source size label after a cancelled Open")
+        equal(v.source_pane.description, "No picture opened", "source pane after a cancel")
+
+        v.open("beach.jpg")
+        report = size_report(PICTURE_WIDTH, PICTURE_HEIGHT, os.path.getsize(v.path("beach.jpg")))
+        v.wait_caption(v.source_label, report)
+        equal(v.source_pane.description, "beach.jpg, 640 x 480 pixels", "source pane")
+        shot = keep_shot(s, "opened")
+        pane_matches(shot, s.extents(v.source_pane), v.path("beach.jpg"),
+                     (PICTURE_WIDTH, PICTURE_HEIGHT))
+        pane_blank(shot, s.extents(v.result_pane))
+
+        # The next dialog opens on the held name; cancelling it keeps the picture.
+        s.click(v.button["Open ..."])
+        dialog = v.dialog("Open")
+        edit = v.file_name_edit(dialog)
+        wait_for("the held name", lambda: s.text_of(edit) == "beach.jpg")
+        check(s.find_in(dialog, "combo box", v.folder) is not None,
+              "the dialog shows the opened file's folder")
+        s.key("Escape")
+        s.wait_gone(dialog)
+        equal(v.source_label.name, report, "source size label after a cancelled Open")
+        pane_matches(s.screenshot(), s.extents(v.source_pane), v.path("beach.jpg"),
+                     (PICTURE_WIDTH, PICTURE_HEIGHT))
+        v.close_window()
+
+
+def shrink_and_reopen(program):
+    """Shrink reports the result's size and shows it; a second Open blanks the result pane at
+    its next repaint and leaves the old report; closing with an unsaved result asks nothing."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        make_picture(v.path("beach.jpg"))
+        make_picture(v.path("dunes.jpeg"), ("green", "white"))
+        v.start()
+        v.shrink()  # nothing opened: nothing happens
+        v.open("beach.jpg")
+        v.shrink()
+        wait_for("the result's report", lambda: v.result_label.name.startswith("Size: 192x144 , "))
+        report = v.result_label.name
+        equal(v.result_pane.description, "192 x 144 pixels, shrunk from beach.jpg",
+              "result pane")
+        shot = keep_shot(s, "shrunk")
+        pane_matches(shot, s.extents(v.result_pane), v.path("beach.jpg"), (192, 144))
+
+        v.open("dunes.jpeg")
+        v.wait_caption(v.source_label, size_report(PICTURE_WIDTH, PICTURE_HEIGHT,
+                                                   os.path.getsize(v.path("dunes.jpeg"))))
+        equal(v.result_label.name, report, "result size label after a second Open")
+        equal(v.result_pane.description, "No shrunk picture", "result pane after a second Open")
+        # Open asks no repaint of the result pane; the user making the window larger does.
+        before = s.extents(v.result_pane)
+        s.xdotool("windowsize", s.window_id, "820", "540")
+        wait_for("the panes to follow the window", lambda: s.extents(v.result_pane) != before)
+        wait_for("the result pane to be blank",
+                 lambda: len(s.screenshot().colours(*s.extents(v.result_pane))) == 1)
+        pane_matches(s.screenshot(), s.extents(v.source_pane), v.path("dunes.jpeg"),
+                     (PICTURE_WIDTH, PICTURE_HEIGHT))
+        v.close_window()
+
+
+def save(program):
+    """Save through the real save dialog: a name without an extension gets .jpg; an existing
+    file is replaced only after the overwrite question, and nothing is written before it is
+    answered; the opened file's name gets the refusal; the saved file is the reported size."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        make_picture(v.path("beach.jpg"))
+        original = open(v.path("beach.jpg"), "rb").read()
+        v.start()
+        v.open("beach.jpg")
+        v.shrink()
+        wait_for("the result's report", lambda: v.result_label.name.startswith("Size: 192x144"))
+        report = v.result_label.name
+
+        s.click(v.button["Save..."])
+        dialog = v.choose("Save As", "small")
+        s.wait_gone(dialog)
+        saved = wait_for("small.jpg", lambda: os.path.exists(v.path("small.jpg")))
+        equal(size_report(192, 144, os.path.getsize(v.path("small.jpg"))), report,
+              "report of the saved file's size")
+        check(saved and mean_difference(decoded(v.path("small.jpg")), decoded(
+            v.path("beach.jpg"), 192, 144, box_resize=True)) < 6, "saved picture")
+
+        # Replacing an existing file: nothing is written until the question is answered.
+        old = b"an older file of the same name"
+        with open(v.path("small.jpg"), "wb") as f:
+            f.write(old)
+        s.click(v.button["Save..."])
+        dialog = v.choose("Save As", "small.jpg")
+        question = v.alert()
+        check("already exists" in v.alert_text(question), "the overwrite question")
+        equal(open(v.path("small.jpg"), "rb").read(), old, "file while the question is open")
+        keep_shot(s, "overwrite-question")
+        s.key("alt+y")
+        s.wait_gone(dialog)
+        wait_for("the file to be replaced",
+                 lambda: open(v.path("small.jpg"), "rb").read() != old)
+        equal(size_report(192, 144, os.path.getsize(v.path("small.jpg"))), report,
+              "report of the replaced file's size")
+
+        # The opened file's own name: after the dialog's question, the refusal.
+        s.click(v.button["Save..."])
+        dialog = v.choose("Save As", "beach.jpg")
+        question = v.alert()
+        s.key("alt+y")
+        s.wait_gone(dialog)
+        refusal = wait_for("the refusal", lambda: next(
+            (a for a in s.top_levels() if a.getRoleName() == "alert"
+             and {"showing", "active"} <= s.states(a) and REFUSAL in v.alert_text(a)), None))
+        equal(refusal.name, "Vantoro", "the refusal's title")
+        keep_shot(s, "refusal")
+        equal(open(v.path("beach.jpg"), "rb").read(), original, "the opened file")
+        s.key("Escape")
+        s.wait_gone(refusal)
+        equal(open(v.path("beach.jpg"), "rb").read(), original, "the opened file")
+        equal(sorted(os.listdir(v.folder)), ["beach.jpg", "small.jpg"], "files in the folder")
+        v.close_window()
+
+
+def not_a_jpeg(program):
+    """A file that is not a JPEG: the 0 x 0 report, a message box announced as an alert, and the
+    window goes on (Shrink does nothing, the next Open works)."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        with open(v.path("notes.jpg"), "w") as f:
+            f.write("These are notes, not a picture.\n" * 40)
+        make_picture(v.path("beach.jpg"))
+        v.start()
+        v.open("notes.jpg")
+        alert = v.alert()
+        check("is not a JPEG picture" in v.alert_text(alert) and "notes.jpg" in
+              v.alert_text(alert), f"the message: {v.alert_text(alert)!r}")
+        equal(alert.name, "Vantoro", "the message box's title")
+        v.wait_caption(v.source_label, size_report(0, 0, os.path.getsize(v.path("notes.jpg"))))
+        s.key("Return")
+        s.wait_gone(alert)
+        equal(v.source_pane.description, "notes.jpg cannot be shown", "source pane")
+        v.shrink()
+        equal(v.result_label.name, "", "result size label after Shrink of no picture")
+        check(not [a for a in s.top_levels() if a.getRoleName() == "alert"
+                   and "showing" in s.states(a)], "no message after Shrink")
+        pane_blank(s.screenshot(), s.extents(v.source_pane))
+        v.open("beach.jpg")
+        v.wait_caption(v.source_label, size_report(PICTURE_WIDTH, PICTURE_HEIGHT,
+                                                   os.path.getsize(v.path("beach.jpg"))))
+        v.close_window()
+
+
+RECORDER = """#!/bin/sh
+# Stands in for a mail program or a browser: writes its arguments, one per line, into a file of
+# its own in the record folder, complete or not at all.
+for argument in "$@"; do printf '%s\\n' "$argument"; done > "{record}/.run-$$"
+mv "{record}/.run-$$" "{record}/run-$(date +%s%N)-$$"
+"""
+
+
+def write_recorder(folder, name, record):
+    """A stand-in program at folder/name that records each run in the folder record."""
+    os.makedirs(record, exist_ok=True)
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write(RECORDER.replace("{record}", record))
+    os.chmod(path, 0o755)
+    return path
+
+
+def recorded_calls(record):
+    """The argument lists of the recorder's runs, in the order they ran."""
+    runs = sorted(name for name in os.listdir(record) if name.startswith("run-"))
+    return [open(os.path.join(record, name)).read().splitlines() for name in runs]
+
+
+def mail_parts(arguments):
+    """The subject and attachment paths a mail program was handed: in a mailto: address (as
+    xdg-email and desktop entries pass it) or as --subject/--attach options."""
+    subject, attachments = None, []
+    for i, argument in enumerate(arguments):
+        if argument.startswith("mailto:"):
+            query = urllib.parse.parse_qs(urllib.parse.urlsplit(argument).query)
+            subject = (query.get("subject") or [subject])[0]
+            attachments += query.get("attach", []) + query.get("attachment", [])
+        elif argument == "--subject" and i + 1 < len(arguments):
+            subject = arguments[i + 1]
+        elif argument == "--attach" and i + 1 < len(arguments):
+            attachments.append(arguments[i + 1])
+    paths = [urllib.parse.unquote(urllib.parse.urlsplit(a).path) if a.startswith("file:") else a
+             for a in attachments]
+    return subject, paths
+
+
+def install_mail_recorder(s):
+    """Makes a recording stand-in the session's default mail program, as a desktop does: a
+    desktop entry for mailto: addresses, chosen in mimeapps.list. Returns its record folder."""
+    for tool in ["xdg-email", "xdg-mime", "xdg-open"]:
+        find_tool(tool)  # the program finds the mail program through these (xdg-utils)
+    record = os.path.join(s.home, "mail-record")
+    recorder = write_recorder(s.home, "recorder", record)
+    applications = os.path.join(s.env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "recorder.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Recorder\n"
+                f"Exec={recorder} %u\nMimeType=x-scheme-handler/mailto;\n")
+    with open(os.path.join(s.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/mailto=recorder.desktop\n")
+    return record
+
+
+def send_by_mail(program):
+    """Send by e-mail hands the shrunk picture to the default mail program: a recording stand-in
+    made the mailto: handler through a desktop entry, as a desktop does."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        record = install_mail_recorder(s)
+        make_picture(v.path("beach.jpg"))
+        v.start()
+        v.open("beach.jpg")
+        v.shrink()
+        wait_for("the result's report", lambda: v.result_label.name.startswith("Size: 192x144"))
+        report = v.result_label.name
+        s.click(v.button["Send by e-mail"])
+        calls = wait_for("the mail program to be started", lambda: recorded_calls(record),
+                         timeout=20)
+        print("the mail program was started with", calls)
+        equal(len(calls), 1, "mail programs started")
+        subject, attachments = mail_parts(calls[0])
+        equal(subject, "beach.jpg", f"subject handed over in {calls[0]}")
+        equal(len(attachments), 1, f"attachments handed over in {calls[0]}")
+        attachment = attachments[0]
+        equal(os.path.basename(attachment), "beach.jpg", "attachment's name")
+        check(os.path.realpath(attachment) != os.path.realpath(v.path("beach.jpg")),
+              "the attachment is a copy, not the opened file")
+        equal(size_report(192, 144, os.path.getsize(attachment)), report, "attachment's size")
+        difference = mean_difference(decoded(attachment),
+                                     decoded(v.path("beach.jpg"), 192, 144, box_resize=True))
+        check(difference < 6, f"attachment differs from the shrunk picture by {difference:.1f}")
+        check(not [a for a in s.top_levels() if a.getRoleName() == "alert"
+                   and "showing" in s.states(a)], "no message after a hand-off that worked")
+        v.close_window()
+
+
+def home_link(program):
+    """Each click on the home link starts the opener once with the home page, and so do a screen
+    reader's Press and Enter or Space on the focused link."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        record = os.path.join(s.home, "open-record")
+        stand_ins = os.path.join(s.home, "bin")
+        os.mkdir(stand_ins)
+        write_recorder(stand_ins, "xdg-open", record)
+        v.start(path_first=stand_ins)
+        for clicks in [1, 2]:
+            s.click(v.link)
+            wait_for(f"{clicks} start(s) of the opener",
+                     lambda: len(recorded_calls(record)) >= clicks)
+        v.link.queryAction().doAction(0)
+        wait_for("a start by the screen reader's Press", lambda: len(recorded_calls(record)) >= 3)
+        v.link.queryComponent().grabFocus()
+        wait_for("the link to have the focus", lambda: "focused" in s.states(v.link))
+        s.key("Return")
+        wait_for("a start by Enter", lambda: len(recorded_calls(record)) >= 4)
+        s.key("space")
+        wait_for("a start by Space", lambda: len(recorded_calls(record)) >= 5)
+        equal(recorded_calls(record), [[HOME_PAGE]] * 5, "the opener's runs")
+        v.close_window()
+
+
+def keyboard_only(program):
+    """Tab visits the tool strip in its order, arrows choose the percentage, Space and Enter run
+    the commands, Escape closes the dialogs: a whole Open, Shrink, Save and Send by e-mail
+    without the mouse."""
+    with Session(program) as s:
+        v = Vantoro(s)
+        record = install_mail_recorder(s)
+        make_picture(v.path("beach.jpg"))
+        v.start()
+
+        def focus_on(node):
+            return lambda: (lambda f: f is not None and (f == node or f.parent == node))(
+                s.focused())
+        order = [v.button["Open ..."], v.combo, v.button["Shrink"], v.button["Save..."],
+                 v.button["Send by e-mail"], v.link, v.button["Open ..."]]
+        wait_for("Open to have the first focus", focus_on(order[0]))
+        for node in order[1:]:
+            s.key("Tab")
+            wait_for(f"Tab to reach {node.name or node.getRoleName()}", focus_on(node))
+        s.key("shift+Tab")
+        wait_for("Shift+Tab to go back to the link", focus_on(v.link))
+        s.key("Tab")
+        wait_for("Tab to go on to Open", focus_on(v.button["Open ..."]))
+
+        s.key("Return")
+        dialog = v.dialog("Open")
+        s.key("Escape")
+        s.wait_gone(dialog)
+        wait_for("the focus back on Open", focus_on(v.button["Open ..."]))
+        s.key("space")
+        v.choose("Open", "beach.jpg")
+        v.wait_caption(v.source_label, size_report(PICTURE_WIDTH, PICTURE_HEIGHT,
+                                                   os.path.getsize(v.path("beach.jpg"))))
+
+        s.key("Tab")
+        wait_for("the percentage to have the focus", focus_on(v.combo))
+        for key, percent in [("Down", "40%"), ("Up", "30%"), ("Down", "40%"), ("Down", "50%")]:
+            s.key(key)
+            wait_for(f"{key} to choose {percent}", lambda: v.combo.name == percent)
+        s.key("Tab")
+        wait_for("Shrink to have the focus", focus_on(v.button["Shrink"]))
+        s.key("Return")
+        wait_for("the 50% report", lambda: v.result_label.name.startswith("Size: 320x240 , "))
+
+        s.key("Tab")
+        wait_for("Save to have the focus", focus_on(v.button["Save..."]))
+        s.key("space")
+        dialog = v.dialog("Save As")
+        s.key("Escape")
+        s.wait_gone(dialog)
+        s.key("Return")
+        v.choose("Save As", "by-keys")
+        wait_for("by-keys.jpg", lambda: os.path.exists(v.path("by-keys.jpg")))
+        wait_for("by-keys.jpg to be complete",
+                 lambda: size_report(320, 240, os.path.getsize(v.path("by-keys.jpg"))) ==
+                 v.result_label.name)
+
+        wait_for("the focus back on Save", focus_on(v.button["Save..."]))
+        s.key("Tab")
+        wait_for("Send by e-mail to have the focus", focus_on(v.button["Send by e-mail"]))
+        s.key("space")
+        calls = wait_for("the mail program to be started", lambda: recorded_calls(record))
+        equal(mail_parts(calls[0])[0], "beach.jpg", "subject handed over")
+        v.close_window()
+
+
+CASES = {
+    "start": start_and_close,
+    "open": open_dialog,
+    "shrink": shrink_and_reopen,
+    "save": save,
+    "not_jpeg": not_a_jpeg,
+    "mail": send_by_mail,
+    "home_link": home_link,
+    "keyboard": keyboard_only,
+}
+
+if __name__ == "__main__":
+    sys.exit(run(CASES))
