@@ -23,6 +23,8 @@ using fixtures::Space;
 using platform::Bitmap;
 using platform::MemoryStream;
 using platform::PixelFormat;
+using platform::Reason;
+using platform::Result;
 
 namespace {
 
@@ -101,7 +103,7 @@ TEST(JpegImageLoad, FilesOf450BytesOrLessAreNotParsed) {
     EXPECT_EQ(at450->Width(), 0);
     EXPECT_EQ(at450->Height(), 0);
     EXPECT_EQ(at450->Bitmap(), nullptr);
-    EXPECT_FALSE(at450->SaveToFile("/nonexistent/never.jpg").saved);
+    EXPECT_FALSE(at450->SaveToFile("/nonexistent/never.jpg"));
     EXPECT_EQ(Saved(*at450), PaddedTo(small, 450))
         << "the stored bytes are still written unchanged";
 
@@ -137,7 +139,7 @@ TEST(JpegImageLoad, RefusesWhatIsNotAJpegPicture) {
         EXPECT_EQ(image->Width(), 0) << c.what;
         EXPECT_EQ(image->Height(), 0) << c.what;
         EXPECT_EQ(image->Bitmap(), nullptr) << c.what;
-        EXPECT_EQ(image->Problem(), PictureProblem::Unreadable) << c.what;
+        EXPECT_EQ(image->Problem().reason, Reason::NotJpeg) << c.what;
         EXPECT_TRUE(Saved(*image).empty() || c.bytes.size() <= kSmallestParsedFile) << c.what;
     }
 }
@@ -148,18 +150,18 @@ TEST(JpegImageLoad, AHugeHeaderInATinyFileIsRefusedWithoutAllocating) {
         const auto start = std::chrono::steady_clock::now();
         auto image = Load(fixtures::WithClaimedSize(jpeg, side, side));
         EXPECT_EQ(image->Bitmap(), nullptr);
-        EXPECT_NE(image->Problem(), PictureProblem::None);
+        EXPECT_NE(image->Problem().reason, Reason::None);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
     // 65500 is within the codec's limits, so its header reads and only memory refuses it.
     auto image = Load(fixtures::WithClaimedSize(jpeg, 65500, 65500));
     EXPECT_EQ(image->Width(), 65500);
-    EXPECT_EQ(image->Problem(), PictureProblem::TooLarge);
+    EXPECT_EQ(image->Problem().reason, Reason::PictureTooLarge);
 
     // A size that fits in memory, claimed by far too few bytes, is refused before decoding.
     auto hollow = Load(fixtures::WithClaimedSize(jpeg, 20000, 20000));
     EXPECT_EQ(hollow->Width(), 20000);
-    EXPECT_EQ(hollow->Problem(), PictureProblem::Hollow);
+    EXPECT_EQ(hollow->Problem().reason, Reason::Hollow);
     EXPECT_EQ(hollow->Bitmap(), nullptr);
 }
 
@@ -170,7 +172,7 @@ TEST(JpegImageLoad, AFlatArithmeticCodedPictureIsNotHollow) {
     ASSERT_LT(tiny.size() * 8, 2000u * 2000 / 64);
     auto image = Load(PaddedTo(tiny, 1000));
     ASSERT_NE(image->Bitmap(), nullptr);
-    EXPECT_EQ(image->Problem(), PictureProblem::None);
+    EXPECT_EQ(image->Problem().reason, Reason::None);
     EXPECT_LT(image->Bitmap()->Row(1000)[3000], 8);
 }
 
@@ -338,7 +340,7 @@ TEST(JpegImageDecode, TooManyScansAreRefused) {
     auto image = Load(jpeg);
     EXPECT_EQ(image->Width(), 16);
     EXPECT_EQ(image->Bitmap(), nullptr);
-    EXPECT_EQ(image->Problem(), PictureProblem::TooManyScans);
+    EXPECT_EQ(image->Problem().reason, Reason::TooManyScans);
 }
 
 // ---- colour profiles ----
@@ -495,7 +497,7 @@ TEST(JpegImageEncode, AnEmptyBitmapWritesNothing) {
     EXPECT_TRUE(image->IsEmpty());
     EXPECT_TRUE(Saved(*image).empty());
     fixtures::TempDir dir;
-    EXPECT_FALSE(image->SaveToFile(dir.File("x.jpg")).saved);
+    EXPECT_FALSE(image->SaveToFile(dir.File("x.jpg")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("x.jpg")));
     auto fresh = CreateJpegImage();
     EXPECT_EQ(fresh->Bitmap(), nullptr);
@@ -509,8 +511,7 @@ TEST(JpegImageSaveToFile, ReplacesALongerFileWithExactlyTheNewBytes) {
     const std::string path = dir.File("out.jpg");
     ASSERT_TRUE(fixtures::WriteFile(path, Bytes(200000, 1)));
     auto image = Load(fixtures::Encode(fixtures::PhotoLike(50, 50)));
-    const FileSaveResult result = image->SaveToFile(path);
-    EXPECT_TRUE(result.saved);
+    EXPECT_TRUE(image->SaveToFile(path));
     EXPECT_EQ(fixtures::ReadFile(path), Saved(*image));
 }
 
@@ -521,13 +522,12 @@ TEST(JpegImageSaveToFile, FailuresLeaveTheOldFileIntact) {
 
     const std::string full = dir.File("full.jpg");
     ASSERT_TRUE(fixtures::WriteFile(full, old));
-    FileSaveResult onFull;
+    Result onFull;
     {
         const fixtures::FileSizeLimit deviceFull(1024);
-        onFull = image->SaveToFile(full);
+        onFull = image->WriteFile(full);
     }
-    EXPECT_FALSE(onFull.saved);
-    EXPECT_EQ(onFull.error, EFBIG);
+    EXPECT_EQ(onFull, (Result{Reason::CannotWrite, EFBIG}));
     EXPECT_EQ(fixtures::ReadFile(full), old);
 
     const std::string folder = dir.File("locked");
@@ -536,13 +536,11 @@ TEST(JpegImageSaveToFile, FailuresLeaveTheOldFileIntact) {
     ASSERT_EQ(chmod((folder + "/old.jpg").c_str(), 0666), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     const int outcome = fixtures::RunUnprivileged([&] {
-        const FileSaveResult r = image->SaveToFile(folder + "/old.jpg");
-        return !r.saved && r.error == EACCES ? 0 : 1;
+        const Result r = image->WriteFile(folder + "/old.jpg");
+        return r == Result{Reason::CannotWrite, EACCES} ? 0 : 1;
     });
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(fixtures::ReadFile(folder + "/old.jpg"), old);
 
-    const FileSaveResult onFolder = image->SaveToFile(dir.Path());
-    EXPECT_FALSE(onFolder.saved);
-    EXPECT_EQ(onFolder.error, EISDIR);
+    EXPECT_EQ(image->WriteFile(dir.Path()), (Result{Reason::CannotWrite, EISDIR}));
 }
