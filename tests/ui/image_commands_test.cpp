@@ -504,9 +504,10 @@ private slots:
     void aFileTooLargeToReadIsReported() {
         const std::string big = dir->File("big.jpg");
         QVERIFY(fixtures::WriteFile(big, fixtures::ReadFile(photo)));
-        platform::SetPictureMemoryLimitForTesting(1000);
-        Open(big);
-        platform::SetPictureMemoryLimitForTesting(0);
+        {
+            const fixtures::MemoryLimit limit(1000);
+            Open(big);
+        }
         QCOMPARE(modal->messages.size(), size_t{1});
         QVERIFY2(modal->messages[0].find("the file does not fit") != std::string::npos,
                  modal->messages[0].c_str());
