@@ -1,10 +1,18 @@
 #include "Messages.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 using platform::Reason;
 using platform::Result;
+
+std::string FormatSizeReport(int width, int height, uint32_t byteCount) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Size: %dx%d , %u.%02u Kb", width, height, byteCount >> 10,
+                  ((byteCount % 1024) * 100) / 1024);
+    return text;
+}
 
 namespace messages {
 

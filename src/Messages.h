@@ -2,9 +2,14 @@
 // return. The window layer only puts them into message boxes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "PictureCommands.h"
+
+/// The size report: "Size: WxH , K.HH Kb", whole kilobytes and hundredths of a kilobyte, both cut
+/// off.
+[[nodiscard]] std::string FormatSizeReport(int width, int height, uint32_t byteCount);
 
 namespace messages {
 

@@ -4,7 +4,6 @@
 #include <QFont>
 #include <QPalette>
 #include <cerrno>
-#include <cstdio>
 
 #include "Messages.h"
 #include "PictureCommands.h"
@@ -36,13 +35,6 @@ std::string FileNamePart(const std::string& name) {
 }
 
 }  // namespace
-
-std::string FormatSizeReport(int width, int height, uint32_t byteCount) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Size: %dx%d , %u.%02u Kb", width, height, byteCount >> 10,
-                  ((byteCount % 1024) * 100) / 1024);
-    return text;
-}
 
 // ---- start-up ----
 

@@ -267,66 +267,44 @@ TEST(JpegImageDecode, CmykAndYcckBecomeCorrectColours) {
 }
 
 TEST(JpegImageDecode, ExifOrientationTurnsThePictureUpright) {
-    // An upright 24 x 16 picture with a distinct colour in each quadrant.
-    const auto quadrant = [](int x, int y, int w, int h, uint8_t* p) {
-        const int q = (x >= w / 2 ? 1 : 0) + (y >= h / 2 ? 2 : 0);
-        static constexpr uint8_t kColours[4][3] = {
-            {250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}};
-        std::memcpy(p, kColours[q], 3);
+    // A stored 48 x 32 picture whose quadrants are red, green (top), blue, yellow (bottom).
+    enum Colour { R, G, B, Y };
+    static constexpr uint8_t kRgb[4][3] = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}};
+    const int sw = 48, sh = 32;
+    const Picture stored = fixtures::MakePicture(sw, sh, [&](int x, int y, uint8_t* p) {
+        std::memcpy(p, kRgb[(x >= sw / 2 ? 1 : 0) + (y >= sh / 2 ? 2 : 0)], 3);
+    });
+    // Where each stored corner shows once upright, worked out by hand from the Exif meaning of
+    // each value (which side row 0 and column 0 of the stored picture are on when upright).
+    struct Row {
+        int orientation;
+        Colour topLeft, topRight, bottomLeft, bottomRight;
     };
-    const int uw = 24, uh = 16;
-    for (int orientation = 1; orientation <= 8; ++orientation) {
-        const bool swap = orientation >= 5;
-        const int sw = swap ? uh : uw, sh = swap ? uw : uh;
-        // The stored picture is the upright one put through the inverse of the orientation.
-        const Picture stored = fixtures::MakePicture(sw, sh, [&](int x, int y, uint8_t* p) {
-            int u = x, v = y;
-            switch (orientation) {
-                case 2:
-                    u = sw - 1 - x;
-                    break;
-                case 3:
-                    u = sw - 1 - x;
-                    v = sh - 1 - y;
-                    break;
-                case 4:
-                    v = sh - 1 - y;
-                    break;
-                case 5:
-                    u = y;
-                    v = x;
-                    break;
-                case 6:
-                    u = sh - 1 - y;
-                    v = x;
-                    break;
-                case 7:
-                    u = sh - 1 - y;
-                    v = sw - 1 - x;
-                    break;
-                case 8:
-                    u = y;
-                    v = sw - 1 - x;
-                    break;
-                default:
-                    break;
-            }
-            quadrant(u, v, uw, uh, p);
-        });
-        auto image = Load(fixtures::Encode(
-            stored, {.exifOrientation = orientation, .exifBigEndian = orientation % 2 == 0}));
-        EXPECT_EQ(image->Width(), uw) << "orientation " << orientation << ", before decoding";
-        EXPECT_EQ(image->Height(), uh) << "orientation " << orientation;
+    for (const Row& row :
+         {Row{1, R, G, B, Y}, Row{2, G, R, Y, B}, Row{3, Y, B, G, R}, Row{4, B, Y, R, G},
+          Row{5, R, B, G, Y}, Row{6, B, R, Y, G}, Row{7, Y, G, B, R}, Row{8, G, Y, R, B}}) {
+        const std::string what = "orientation " + std::to_string(row.orientation);
+        const bool sideways = row.orientation >= 5;
+        const int uw = sideways ? sh : sw, uh = sideways ? sw : sh;
+        auto image = Load(fixtures::Encode(stored, {.exifOrientation = row.orientation,
+                                                    .exifBigEndian = row.orientation % 2 == 0}));
+        EXPECT_EQ(image->Width(), uw) << what << ", before decoding";
+        EXPECT_EQ(image->Height(), uh) << what;
         const Bitmap* bitmap = image->Bitmap();
-        ASSERT_NE(bitmap, nullptr);
-        ASSERT_EQ(bitmap->Width(), uw);
-        for (const auto& [x, y] :
-             std::vector<std::pair<int, int>>{{3, 3}, {20, 3}, {3, 12}, {20, 12}}) {
-            uint8_t want[3];
-            quadrant(x, y, uw, uh, want);
-            ExpectNear(RgbAt(*bitmap, x, y), {want[0], want[1], want[2]}, 40,
-                       "orientation " + std::to_string(orientation) + " at " + std::to_string(x) +
-                           "," + std::to_string(y));
+        ASSERT_NE(bitmap, nullptr) << what;
+        ASSERT_EQ(bitmap->Width(), uw) << what;
+        ASSERT_EQ(bitmap->Height(), uh) << what;
+        const struct {
+            int x, y;
+            Colour colour;
+        } corners[] = {{4, 4, row.topLeft},
+                       {uw - 5, 4, row.topRight},
+                       {4, uh - 5, row.bottomLeft},
+                       {uw - 5, uh - 5, row.bottomRight}};
+        for (const auto& corner : corners) {
+            const uint8_t* want = kRgb[corner.colour];
+            ExpectNear(RgbAt(*bitmap, corner.x, corner.y), {want[0], want[1], want[2]}, 40,
+                       what + " at " + std::to_string(corner.x) + "," + std::to_string(corner.y));
         }
         // The encoding of the upright picture carries no Exif block.
         auto copy = CreateJpegImage();
