@@ -21,7 +21,7 @@ public:
     /// Offset of the next byte that Read or Write touches.
     [[nodiscard]] virtual uint64_t Position() const = 0;
     /// Moves the position; returns false when the stream cannot seek there.
-    virtual bool SetPosition(uint64_t position) = 0;
+    [[nodiscard]] virtual bool SetPosition(uint64_t position) = 0;
     /// Reads up to count bytes into buffer; returns how many were read (0 at the end or on error).
     [[nodiscard]] virtual size_t Read(void* buffer, size_t count) = 0;
     /// Writes count bytes from buffer; returns how many were written (fewer on error).
@@ -45,7 +45,7 @@ public:
 
     [[nodiscard]] uint64_t Size() const override { return size_; }
     [[nodiscard]] uint64_t Position() const override { return position_; }
-    bool SetPosition(uint64_t position) override;
+    [[nodiscard]] bool SetPosition(uint64_t position) override;
     [[nodiscard]] size_t Read(void* buffer, size_t count) override;
     [[nodiscard]] size_t Write(const void* buffer, size_t count) override;
 
@@ -72,7 +72,7 @@ public:
 
     [[nodiscard]] uint64_t Size() const override { return size_; }
     [[nodiscard]] uint64_t Position() const override { return position_; }
-    bool SetPosition(uint64_t position) override;
+    [[nodiscard]] bool SetPosition(uint64_t position) override;
     [[nodiscard]] size_t Write(const void* buffer, size_t count) override;
     [[nodiscard]] size_t Read(void* buffer, size_t count) override;
 
@@ -105,7 +105,7 @@ public:
 
     [[nodiscard]] uint64_t Size() const override { return size_; }
     [[nodiscard]] uint64_t Position() const override { return position_; }
-    bool SetPosition(uint64_t position) override;
+    [[nodiscard]] bool SetPosition(uint64_t position) override;
     [[nodiscard]] size_t Read(void* buffer, size_t count) override;
     [[nodiscard]] size_t Write(const void* buffer, size_t count) override;
 
