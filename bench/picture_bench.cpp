@@ -27,14 +27,14 @@ namespace {
 constexpr int kRuns = 7;
 
 std::unique_ptr<MemoryStream> ReadWhole(const std::string& path) {
-    int error = 0;
-    auto file = platform::FileReadStream::Open(path, &error);
-    if (!file)
+    auto file = platform::FileReadStream::Open(path);
+    if (!file.stream)
         return nullptr;
+    const uint64_t size = file.stream->Size();
     auto memory = std::make_unique<MemoryStream>();
-    if (!memory->SetSize(file->Size()))
+    if (!memory->SetSize(size))
         return nullptr;
-    if (file->Read(memory->Memory(), static_cast<size_t>(file->Size())) != file->Size())
+    if (file.stream->Read(memory->Memory(), static_cast<size_t>(size)) != size)
         return nullptr;
     return memory;
 }
@@ -57,7 +57,7 @@ std::unique_ptr<MemoryStream> MakePhoto(const std::string& path) {
     }
     auto image = CreateJpegImage();
     image->AssignBitmap(*bitmap);
-    if (!image->SaveToFile(path).saved)
+    if (!image->SaveToFile(path))
         return nullptr;
     return ReadWhole(path);
 }

@@ -2,19 +2,20 @@
 //
 //   shrink-job IN.jpg PERCENT OUT.jpg [--no-paints]
 //
-// Loads the file, decodes it, stretches it to PERCENT into a 32-bit target and assigns that to
-// a new image (the "stretch" stage), encodes it into memory, and writes the encoding to OUT.jpg.
-// Prints each stage's time and the peak resident memory, then times preview paints of the source
-// into a 385 x 438 and a 1900 x 1000 pane (skipped with --no-paints, so that timing the whole
-// process times just the job). Exits 0 when it wrote a result, 2 (with
-// the reason on standard error) when the picture or the request was refused.
+// Runs the picture commands the window runs: opens the file (load and decode), shrinks the
+// picture to PERCENT (the "stretch" stage, then the encode in memory) and writes the encoding
+// to OUT.jpg as Save does. Prints each stage's time and the peak resident memory, then times
+// preview paints of the source into a 385 x 438 and a 1900 x 1000 pane (skipped with
+// --no-paints, so that timing the whole process times just the job). Exits 0 when it wrote a
+// result, 2 (with the reason on standard error) when the picture or the request was refused.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "TJpegObj.h"
+#include "Messages.h"
+#include "PictureCommands.h"
 #include "Timing.h"
 #include "platform/HalftoneStretch.h"
 
@@ -27,23 +28,28 @@ int Refuse(const std::string& reason) {
     return 2;
 }
 
-const char* ProblemReason(PictureProblem problem) {
-    switch (problem) {
-        case PictureProblem::Unreadable:
-            return "not a JPEG picture that can be read";
-        case PictureProblem::TooLarge:
-            return "the picture is too large for this computer's memory";
-        case PictureProblem::TooManyScans:
-            return "the picture has more scans than any real photo";
-        case PictureProblem::Undecodable:
-            return "the picture does not decode";
-        case PictureProblem::Hollow:
-            return "the file holds far too little data for the picture its header claims";
-        case PictureProblem::None:
-            break;
+// The time each step of the commands took, in the order they ran.
+class StageClock final : public picture::StepObserver {
+public:
+    void StepDone(picture::Step step) override {
+        const double now = bench::Now();
+        seconds_[static_cast<int>(step)] = now - last_;
+        last_ = now;
     }
-    return "no picture";
-}
+    // Starts timing the next step from now.
+    void Restart() { last_ = bench::Now(); }
+    double Of(picture::Step step) const { return seconds_[static_cast<int>(step)]; }
+    double Total() const {
+        double total = 0;
+        for (const double seconds : seconds_)
+            total += seconds;
+        return total;
+    }
+
+private:
+    double seconds_[5] = {};
+    double last_ = bench::Now();
+};
 
 void Stage(const char* name, double seconds, double megapixels) {
     std::printf("%-8s %9.2f ms %10.1f MP/s\n", name, seconds * 1000,
@@ -69,60 +75,37 @@ int main(int argc, char** argv) {
         return Refuse("PERCENT must be a whole number from 1 to 100");
     }
 
-    double start = bench::Now();
-    int error = 0;
-    auto file = platform::FileReadStream::Open(argv[1], &error);
-    if (!file)
-        return Refuse(std::string("cannot open ") + argv[1] + ": " + std::strerror(error));
-    auto source = CreateJpegImage();
-    source->LoadFromStream(*file);
-    file.reset();
-    const double loadSeconds = bench::Now() - start;
-    if (source->IsEmpty())
-        return Refuse(ProblemReason(source->Problem()));
+    using picture::Step;
+    StageClock clock;
+    picture::OpenedPicture opened = picture::OpenFile(argv[1], &clock);
+    if (!opened.result.Ok())
+        return Refuse(messages::AfterOpen(argv[1], opened));
+    const Bitmap& bitmap = *opened.image->Bitmap();
+    const double mp = static_cast<double>(bitmap.Width()) * bitmap.Height() / 1e6;
 
-    start = bench::Now();
-    const Bitmap* bitmap = source->Bitmap();
-    const double decodeSeconds = bench::Now() - start;
-    if (bitmap == nullptr)
-        return Refuse(ProblemReason(source->Problem()));
-    const double mp = static_cast<double>(bitmap->Width()) * bitmap->Height() / 1e6;
+    clock.Restart();
+    const picture::ShrunkPicture shrunk =
+        picture::Shrink(*opened.image, static_cast<int>(percent), &clock);
+    if (!shrunk.result.Ok())
+        return Refuse(messages::AfterShrink(shrunk.result, static_cast<int>(percent)));
 
-    start = bench::Now();
-    ShrinkOutcome shrunk = ShrinkBitmap(*bitmap, static_cast<int>(percent));
-    const double shrinkSeconds = bench::Now() - start;
-    if (shrunk.status == ShrinkOutcome::Status::TooSmall)
-        return Refuse("the picture is too small for that percentage");
-    if (shrunk.status == ShrinkOutcome::Status::OutOfMemory)
-        return Refuse("not enough memory for the result");
-    const std::unique_ptr<JpegImage> result = std::move(shrunk.image);
-    const int width = result->Width(), height = result->Height();
+    clock.Restart();
+    const platform::Result saved = picture::WriteResult(*shrunk.image, argv[3], &clock);
+    if (!saved.Ok())
+        return Refuse(messages::AfterSave(argv[3], saved));
 
-    start = bench::Now();
-    platform::MemoryStream encoded;
-    result->SaveToStream(encoded);
-    const double encodeSeconds = bench::Now() - start;
-    if (encoded.Size() == 0)
-        return Refuse("the result could not be encoded");
+    const double paintSmall = paints ? TimePaint(bitmap, 385, 438) : 0;
+    const double paintLarge = paints ? TimePaint(bitmap, 1900, 1000) : 0;
 
-    start = bench::Now();
-    const FileSaveResult saved = result->SaveToFile(argv[3]);
-    const double writeSeconds = bench::Now() - start;
-    if (!saved.saved)
-        return Refuse(std::string("cannot write ") + argv[3] + ": " + std::strerror(saved.error));
-
-    const double paintSmall = paints ? TimePaint(*bitmap, 385, 438) : 0;
-    const double paintLarge = paints ? TimePaint(*bitmap, 1900, 1000) : 0;
-
-    std::printf("source   %d x %d (%.1f MP), result %d x %d, %llu bytes\n", bitmap->Width(),
-                bitmap->Height(), mp, width, height,
-                static_cast<unsigned long long>(encoded.Size()));
-    Stage("load", loadSeconds, mp);
-    Stage("decode", decodeSeconds, mp);
-    Stage("stretch", shrinkSeconds, mp);
-    Stage("encode", encodeSeconds, mp);
-    Stage("write", writeSeconds, mp);
-    Stage("total", loadSeconds + decodeSeconds + shrinkSeconds + encodeSeconds + writeSeconds, mp);
+    std::printf("source   %d x %d (%.1f MP), result %d x %d, %llu bytes\n", bitmap.Width(),
+                bitmap.Height(), mp, shrunk.image->Width(), shrunk.image->Height(),
+                static_cast<unsigned long long>(shrunk.encodedSize));
+    Stage("load", clock.Of(Step::Load), mp);
+    Stage("decode", clock.Of(Step::Decode), mp);
+    Stage("stretch", clock.Of(Step::Stretch), mp);
+    Stage("encode", clock.Of(Step::Encode), mp);
+    Stage("write", clock.Of(Step::Write), mp);
+    Stage("total", clock.Total(), mp);
     if (paints) {
         Stage("paint385", paintSmall, mp);
         Stage("paint1900", paintLarge, mp);

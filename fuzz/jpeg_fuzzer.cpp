@@ -1,10 +1,10 @@
-// libFuzzer target: every input goes the way of an opened file, through load, decode, the
-// stretch at a few percentages and the encode of each result.
+// libFuzzer target: every input goes the way of an opened file through the picture commands:
+// open (load and decode), then Shrink at a few percentages, each encoding its result.
 #include <cstddef>
 #include <cstdint>
 
+#include "PictureCommands.h"
 #include "platform/MemoryBudget.h"
-#include "support/OpenAndShrink.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Pictures of up to 32 MiB: enough for every path of the bridge, small enough that each run
@@ -14,6 +14,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    (void)fixtures::OpenAndShrink(data, size);
+    platform::MemoryStream stream;
+    if (size > 0)
+        (void)stream.Write(data, size);
+    (void)stream.SetPosition(0);
+    const picture::OpenedPicture opened = picture::OpenStream(stream);
+    if (!opened.result.Ok())
+        return 0;
+    for (const int percent : {10, 30, 100})
+        (void)picture::Shrink(*opened.image, percent);
     return 0;
 }

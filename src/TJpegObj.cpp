@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "platform/ColourConversion.h"
-#include "platform/HalftoneStretch.h"
 #include "platform/MemoryBudget.h"
 #include "platform/Orientation.h"
 
 using platform::Bitmap;
 using platform::MemoryStream;
 using platform::PixelFormat;
+using platform::Reason;
 using platform::Stream;
 
 namespace {
@@ -243,10 +243,9 @@ void FindOrientation(j_decompress_ptr d, HeaderFacts* facts) {
     }
 }
 
-// Creates the decompressor on stream (read from position 0) and reads the header. With
-// forDecoding it also sets up the decode and fetches the colour profile.
-bool ReadHeader(CodecContext* ctx, MemoryStream* stream, bool forDecoding, bool smoothing,
-                HeaderFacts* facts) {
+// Creates the decompressor on stream (read from position 0), reads the header, sets up the
+// decode and fetches the colour profile.
+bool ReadHeader(CodecContext* ctx, MemoryStream* stream, bool smoothing, HeaderFacts* facts) {
     if (setjmp(ctx->error.jump) != 0)
         return false;
     CreateCodec(ctx, true);
@@ -257,8 +256,7 @@ bool ReadHeader(CodecContext* ctx, MemoryStream* stream, bool forDecoding, bool 
     (void)stream->SetPosition(0);
     AttachSource(d, stream);
     jpeg_save_markers(d, JPEG_APP0 + 1, 0xFFFF);
-    if (forDecoding)
-        jpeg_save_markers(d, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_save_markers(d, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(d, TRUE);
     FindOrientation(d, facts);
     facts->adobe = d->saw_Adobe_marker;
@@ -283,8 +281,6 @@ bool ReadHeader(CodecContext* ctx, MemoryStream* stream, bool forDecoding, bool 
     const bool swap = platform::SwapsAxes(facts->orientation);
     facts->width = static_cast<int>(swap ? d->image_height : d->image_width);
     facts->height = static_cast<int>(swap ? d->image_width : d->image_height);
-    if (!forDecoding)
-        return true;
 
     d->out_color_space = facts->outColourSpace;
     d->scale_num = 1;
@@ -429,11 +425,82 @@ PixelFormat FormatFor(J_COLOR_SPACE space) {
     return space == JCS_GRAYSCALE ? PixelFormat::Indexed8 : PixelFormat::Bgr24;
 }
 
+// What a decode made: the bitmap (null when not a row decoded), why not, and whether the
+// picture is only partly there.
+struct DecodedPicture {
+    std::unique_ptr<Bitmap> bitmap;
+    Reason problem = Reason::None;
+    bool incomplete = false;
+};
+
+// Decodes the picture whose header ctx has read, and destroys the decompressor.
+DecodedPicture DecodePicture(CodecContext* ctx, const HeaderFacts* facts) {
+    DecodedPicture decoded;
+    auto bitmap = Bitmap::Create(facts->width, facts->height, FormatFor(facts->outColourSpace));
+    if (!bitmap) {
+        DestroyCodec(ctx);
+        decoded.problem = Reason::PictureTooLarge;
+        return decoded;
+    }
+    bitmap->SetProfile(RgbProfile(facts->iccProfile, facts->iccLength));
+
+    const bool cmyk = facts->outColourSpace == JCS_CMYK;
+    const bool swap = platform::SwapsAxes(facts->orientation);
+    RowTarget target{};
+    target.bitmap = bitmap.get();
+    target.orientation = facts->orientation;
+    target.cmyk = cmyk;
+    target.adobe = facts->adobe;
+    target.storedWidth = swap ? facts->height : facts->width;
+    target.storedHeight = swap ? facts->width : facts->height;
+    std::vector<uint8_t> band;
+    std::vector<uint8_t> converted;
+    if (cmyk || facts->orientation != 1) {
+        target.bandRows = 16;
+        const size_t decodedBytes = cmyk ? 4 : static_cast<size_t>(BytesPerPixel(bitmap->Format()));
+        const size_t rowBytes = static_cast<size_t>(target.storedWidth) * decodedBytes;
+        band.resize(rowBytes * 16);
+        for (int k = 0; k < 16; ++k)
+            target.band[k] = band.data() + rowBytes * static_cast<size_t>(k);
+        if (cmyk)
+            converted.resize(static_cast<size_t>(target.storedWidth) * 3 * 16);
+        target.converted = converted.data();
+    }
+
+    const bool ok = DecodeRows(ctx, &target);
+    const bool scanLimitHit = ctx->scans.exceeded;
+    decoded.incomplete =
+        !ok || reinterpret_cast<const StreamSource*>(ctx->decompressor.src)->insertedEnd;
+    DestroyCodec(ctx);
+    // After a failure the rows gathered so far still go into the picture.
+    FlushBand(&target);
+    if (!ok && target.rowsDelivered == 0) {
+        decoded.problem = scanLimitHit ? Reason::TooManyScans : Reason::Undecodable;
+        return decoded;
+    }
+    decoded.bitmap = std::move(bitmap);
+    return decoded;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // JpegImage
 // ---------------------------------------------------------------------------------------------
+
+// A decompressor that has read a header and is set up to decode; destroyed with the codec's
+// colour profile copy when no decode takes it.
+struct JpegImage::PendingDecode {
+    CodecContext ctx{};
+    HeaderFacts facts{};
+    PendingDecode() = default;
+    PendingDecode(const PendingDecode&) = delete;
+    PendingDecode& operator=(const PendingDecode&) = delete;
+    ~PendingDecode() {
+        DestroyCodec(&ctx);
+        std::free(facts.iccProfile);
+    }
+};
 
 JpegImage::JpegImage()
     : Quality(JpegDefaults.Quality),
@@ -457,14 +524,15 @@ void JpegImage::LoadFromStream(Stream& source) {
     const uint64_t size = source.Size();
     const uint64_t position = source.Position();
     const uint64_t count = position < size ? size - position : 0;
+    pending_.reset();
     data_ = std::make_unique<JpegData>();
     bitmap_.reset();
-    problem_ = PictureProblem::None;
+    problem_ = Reason::None;
     incomplete_ = false;
 
     auto stream = std::make_unique<MemoryStream>();
     if (count > platform::PictureMemoryLimit() || !stream->SetSize(count)) {
-        problem_ = PictureProblem::TooLarge;
+        problem_ = Reason::FileTooLarge;
         return;
     }
     const size_t got = count > 0 ? source.Read(stream->Memory(), static_cast<size_t>(count)) : 0;
@@ -472,105 +540,54 @@ void JpegImage::LoadFromStream(Stream& source) {
         (void)stream->SetSize(got);
     data_->stream = std::move(stream);
     if (got <= kSmallestParsedFile) {
-        problem_ = PictureProblem::Unreadable;
+        problem_ = Reason::NotJpeg;
         return;
     }
 
-    CodecContext ctx{};
-    HeaderFacts facts{};
-    const bool ok = ReadHeader(&ctx, data_->stream.get(), false, Smoothing, &facts);
-    DestroyCodec(&ctx);
-    if (!ok) {
+    auto pending = std::make_unique<PendingDecode>();
+    if (!ReadHeader(&pending->ctx, data_->stream.get(), Smoothing, &pending->facts)) {
         data_ = std::make_unique<JpegData>();
-        problem_ = PictureProblem::Unreadable;
+        problem_ = Reason::NotJpeg;
         return;
     }
+    const HeaderFacts& facts = pending->facts;
     data_->Width = facts.width;
     data_->Height = facts.height;
-    data_->Orientation = facts.orientation;
     if (Bitmap::ByteSize(facts.width, facts.height, FormatFor(facts.outColourSpace)) >
         platform::PictureMemoryLimit()) {
-        problem_ = PictureProblem::TooLarge;
+        problem_ = Reason::PictureTooLarge;
     } else if (!facts.arithmetic && got * 8 < facts.blocks) {
         // With Huffman coding every block costs at least one bit of entropy-coded data. With
         // less than that, nearly all of the picture is missing, and decoding a small file's huge
         // header would only spend time and memory on filler. (Arithmetic coding can code a flat
         // picture in far less, so it is not held to this.)
-        problem_ = PictureProblem::Hollow;
+        problem_ = Reason::Hollow;
+    } else {
+        pending_ = std::move(pending);
     }
 }
 
 const Bitmap* JpegImage::Bitmap() {
     if (bitmap_)
         return bitmap_.get();
-    if (Width() == 0 || Height() == 0 || problem_ != PictureProblem::None)
+    if (Width() == 0 || Height() == 0 || problem_ != Reason::None || !pending_)
         return nullptr;
     Decode();
     return bitmap_.get();
 }
 
 void JpegImage::Decode() {
-    CodecContext ctx{};
-    HeaderFacts facts{};
-    if (!ReadHeader(&ctx, data_->stream.get(), true, Smoothing, &facts)) {
-        DestroyCodec(&ctx);
-        std::free(facts.iccProfile);
-        problem_ = PictureProblem::Unreadable;
-        return;
-    }
-    const platform::ColourProfile profile = RgbProfile(facts.iccProfile, facts.iccLength);
-    std::free(facts.iccProfile);
-
-    auto bitmap =
-        platform::Bitmap::Create(facts.width, facts.height, FormatFor(facts.outColourSpace));
-    if (!bitmap) {
-        DestroyCodec(&ctx);
-        problem_ = PictureProblem::TooLarge;
-        return;
-    }
-    bitmap->SetProfile(profile);
-
-    const bool cmyk = facts.outColourSpace == JCS_CMYK;
-    const bool swap = platform::SwapsAxes(facts.orientation);
-    RowTarget target{};
-    target.bitmap = bitmap.get();
-    target.orientation = facts.orientation;
-    target.cmyk = cmyk;
-    target.adobe = facts.adobe;
-    target.storedWidth = swap ? facts.height : facts.width;
-    target.storedHeight = swap ? facts.width : facts.height;
-    std::vector<uint8_t> band;
-    std::vector<uint8_t> converted;
-    if (cmyk || facts.orientation != 1) {
-        target.bandRows = 16;
-        const size_t decodedBytes = cmyk ? 4 : static_cast<size_t>(BytesPerPixel(bitmap->Format()));
-        const size_t rowBytes = static_cast<size_t>(target.storedWidth) * decodedBytes;
-        band.resize(rowBytes * 16);
-        for (int k = 0; k < 16; ++k)
-            target.band[k] = band.data() + rowBytes * static_cast<size_t>(k);
-        if (cmyk)
-            converted.resize(static_cast<size_t>(target.storedWidth) * 3 * 16);
-        target.converted = converted.data();
-    }
-
-    const bool ok = DecodeRows(&ctx, &target);
-    const bool scanLimitHit = ctx.scans.exceeded;
-    incomplete_ = !ok || reinterpret_cast<const StreamSource*>(ctx.decompressor.src)->insertedEnd;
-    DestroyCodec(&ctx);
-    // After a failure the rows gathered so far still go into the picture.
-    FlushBand(&target);
-    if (!ok && target.rowsDelivered == 0) {
-        problem_ = scanLimitHit ? PictureProblem::TooManyScans : PictureProblem::Undecodable;
-        return;
-    }
-    bitmap_ = std::move(bitmap);
+    const std::unique_ptr<PendingDecode> pending = std::move(pending_);
+    DecodedPicture decoded = DecodePicture(&pending->ctx, &pending->facts);
+    bitmap_ = std::move(decoded.bitmap);
+    problem_ = decoded.problem;
+    incomplete_ = decoded.incomplete;
 }
 
 void JpegImage::Encode() {
     data_->stream = std::make_unique<MemoryStream>();
     data_->Width = 0;
     data_->Height = 0;
-    data_->Orientation = 1;
     if (!bitmap_ || bitmap_->Width() == 0 || bitmap_->Height() == 0)
         return;
     data_->Width = bitmap_->Width();
@@ -597,27 +614,29 @@ void JpegImage::Encode() {
 }
 
 void JpegImage::SaveToStream(Stream& stream) {
-    if (!data_->stream)
-        Encode();
-    const MemoryStream& data = *data_->stream;
-    if (data.Size() > 0)
-        (void)stream.Write(data.Memory(), static_cast<size_t>(data.Size()));
+    const uint64_t size = EncodedSize();
+    if (size > 0)
+        (void)stream.Write(data_->stream->Memory(), static_cast<size_t>(size));
 }
 
-FileSaveResult JpegImage::SaveToFile(const std::string& path) {
+uint64_t JpegImage::EncodedSize() {
+    if (!data_->stream)
+        Encode();
+    return data_->stream->Size();
+}
+
+platform::Result JpegImage::WriteFile(const std::string& path) {
     if (IsEmpty())
-        return {};
-    int error = 0;
-    auto file = platform::FileWriteStream::Create(path, &error);
-    if (!file)
-        return {false, error};
-    SaveToStream(*file);
-    if (file->Position() == 0) {
+        return {Reason::CannotWrite};
+    auto file = platform::FileWriteStream::Create(path);
+    if (!file.stream)
+        return file.result;
+    SaveToStream(*file.stream);
+    if (file.stream->Position() == 0) {
         // Nothing was written; the temporary file goes away with the stream.
-        return {false, file->Error() != 0 ? file->Error() : EIO};
+        return platform::SystemFailure(Reason::CannotWrite, file.stream->WriteResult().error);
     }
-    error = file->Commit();
-    return {error == 0, error};
+    return file.stream->Commit();
 }
 
 void JpegImage::AssignBitmap(const platform::Bitmap& bitmap) {
@@ -625,28 +644,9 @@ void JpegImage::AssignBitmap(const platform::Bitmap& bitmap) {
 }
 
 void JpegImage::AssignBitmap(std::unique_ptr<platform::Bitmap> bitmap) {
+    pending_.reset();
     data_ = std::make_unique<JpegData>();
     bitmap_ = std::move(bitmap);
-    problem_ = bitmap_ ? PictureProblem::None : PictureProblem::TooLarge;
+    problem_ = bitmap_ ? Reason::None : Reason::PictureTooLarge;
     incomplete_ = false;
-}
-
-ShrinkOutcome ShrinkBitmap(const platform::Bitmap& source, int percent) {
-    ShrinkOutcome outcome;
-    const int width = platform::ShrunkSide(source.Width(), percent);
-    const int height = platform::ShrunkSide(source.Height(), percent);
-    if (width <= 0 || height <= 0)
-        return outcome;
-    auto target = platform::Bitmap::Create(width, height, PixelFormat::Bgrx32);
-    if (!target) {
-        outcome.status = ShrinkOutcome::Status::OutOfMemory;
-        return outcome;
-    }
-    (void)platform::StretchHalftone(source, {0, 0, source.Width(), source.Height()}, *target,
-                                    {0, 0, width, height});
-    target->SetProfile(source.Profile());
-    outcome.image = CreateJpegImage();
-    outcome.image->AssignBitmap(std::move(target));
-    outcome.status = ShrinkOutcome::Status::Done;
-    return outcome;
 }

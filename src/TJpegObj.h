@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Bitmap.h"
+#include "platform/Result.h"
 #include "platform/Stream.h"
 
 /// Encoder quality and decoder smoothing of an image.
@@ -18,16 +19,6 @@ struct JpegSettings {
 /// The defaults every new image takes; nothing in the program changes them.
 inline constexpr JpegSettings JpegDefaults{90, true};
 
-/// Why an image has no bitmap to offer.
-enum class PictureProblem {
-    None,
-    Unreadable,    ///< no JPEG data, a damaged header, or 450 bytes or less
-    TooLarge,      ///< the picture would not fit in memory
-    TooManyScans,  ///< a progressive file with more scans than any real picture has
-    Undecodable,   ///< the header reads but not a single row of pixels decodes
-    Hollow,        ///< far too few bytes for the picture the header claims: nearly all missing
-};
-
 /// The compressed form of an image.
 struct JpegData {
     /// The compressed bytes: the whole buffer of the stream, whatever its position.
@@ -36,15 +27,6 @@ struct JpegData {
     /// after an encode, 0 otherwise.
     int Width = 0;
     int Height = 0;
-    /// The Exif orientation (1..8) found at load; 1 when there was none.
-    int Orientation = 1;
-};
-
-/// What SaveToFile did.
-struct FileSaveResult {
-    bool saved = false;
-    /// The errno of the failure; 0 when the picture is empty and nothing was attempted.
-    int error = 0;
 };
 
 class JpegImage {
@@ -62,8 +44,9 @@ public:
     [[nodiscard]] bool IsEmpty() const { return Width() == 0 || Height() == 0; }
 
     /// Takes every byte from the stream's position to its end as the compressed data and reads
-    /// its header (only for more than 450 bytes); drops the bitmap. Never decodes pixels. A
-    /// failed header read leaves the image empty.
+    /// its header (only for more than 450 bytes); drops the bitmap. Never decodes pixels; the
+    /// decoder that read the header is kept for the first Bitmap(), so the header is read once.
+    /// A failed header read leaves the image empty.
     void LoadFromStream(platform::Stream& stream);
 
     /// The decoded picture, decoding it at the first call. Null when Width() or Height() is 0
@@ -73,18 +56,24 @@ public:
     /// Writes the whole compressed data at the stream's position, encoding the bitmap first
     /// when no compressed data is held.
     void SaveToStream(platform::Stream& stream);
+    /// The number of bytes SaveToStream writes, encoding the bitmap first when no compressed
+    /// data is held; the encoding is kept, not copied.
+    [[nodiscard]] uint64_t EncodedSize();
 
     /// Writes the compressed data into a file that replaces path only once it is complete; an
-    /// existing file stays untouched on any failure. Nothing happens for an empty picture.
-    [[nodiscard]] FileSaveResult SaveToFile(const std::string& path);
+    /// existing file stays untouched on any failure. Nothing happens for an empty picture, which
+    /// gives CannotWrite with no errno.
+    [[nodiscard]] platform::Result WriteFile(const std::string& path);
+    /// WriteFile, answering only whether the file was written.
+    [[nodiscard]] bool SaveToFile(const std::string& path) { return WriteFile(path).Ok(); }
 
     /// Makes a copy of bitmap the picture and drops the compressed data.
     void AssignBitmap(const platform::Bitmap& bitmap);
     /// The same for a bitmap the caller no longer needs: it becomes the picture without a copy.
     void AssignBitmap(std::unique_ptr<platform::Bitmap> bitmap);
 
-    /// Why the last load, decode or assignment left no bitmap to offer.
-    [[nodiscard]] PictureProblem Problem() const { return problem_; }
+    /// Why the last load, decode or assignment left no bitmap to offer; Ok when nothing did.
+    [[nodiscard]] platform::Result Problem() const { return {problem_}; }
     /// True when the decoded bitmap holds only part of the picture: the data ended early or the
     /// decode broke off, and the rest was filled in or left black.
     [[nodiscard]] bool Incomplete() const { return incomplete_; }
@@ -97,30 +86,21 @@ public:
     bool Smoothing;
 
 private:
+    struct PendingDecode;
+
     void Decode();
     void Encode();
 
     std::unique_ptr<JpegData> data_;
+    /// The decoder that read the header at the last load, until the first decode takes it.
+    std::unique_ptr<PendingDecode> pending_;
     std::unique_ptr<platform::Bitmap> bitmap_;
-    PictureProblem problem_ = PictureProblem::None;
+    platform::Reason problem_ = platform::Reason::None;
     bool incomplete_ = false;
 };
 
 /// A new, empty image: no data, no bitmap, the default quality and smoothing.
 [[nodiscard]] std::unique_ptr<JpegImage> CreateJpegImage();
-
-/// What ShrinkBitmap made.
-struct ShrinkOutcome {
-    enum class Status { Done, TooSmall, OutOfMemory };
-    Status status = Status::TooSmall;
-    /// The shrunk picture, assigned but not yet encoded; null unless Done.
-    std::unique_ptr<JpegImage> image;
-};
-
-/// Stretches source to percent of its width and height ((side x percent) div 100) into a new
-/// 32-bit bitmap with the halftone stretch, keeps the source's colour profile, and makes that
-/// bitmap the picture of a new image. TooSmall when a new side would be 0.
-[[nodiscard]] ShrinkOutcome ShrinkBitmap(const platform::Bitmap& source, int percent);
 
 /// Files of this many bytes or fewer are never parsed.
 inline constexpr uint64_t kSmallestParsedFile = 450;

@@ -7,11 +7,12 @@
 int RunVantoro() {
     ui::Application application;
     ui::InstallRuntimeErrorReport();
-    BuildMainForm(nullptr);
-    ui::Window* window = TheMainForm->MainWindow;
-    ui::RunMessageLoop(*window);
-    delete window;
-    return 0;
+    return ui::RunGuarded([] {
+        BuildMainForm(nullptr);
+        ui::Window* window = TheMainForm->MainWindow;
+        ui::RunMessageLoop(*window);
+        delete window;
+    });
 }
 
 // The command line is not read.

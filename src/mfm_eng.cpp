@@ -4,11 +4,10 @@
 #include <QFont>
 #include <QPalette>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 
+#include "Messages.h"
+#include "PictureCommands.h"
 #include "mapimail.h"
-#include "platform/FileIdentity.h"
 #include "platform/HalftoneStretch.h"
 #include "platform/MailService.h"
 #include "platform/PrivateFolder.h"
@@ -29,48 +28,6 @@ MainForm* TheMainForm = nullptr;
 
 namespace {
 
-constexpr const char* kSaveRefusal =
-    "Save better with different name (old file has better quality).";
-
-std::string Quoted(const std::string& name) {
-    return "\u201C" + name + "\u201D";
-}
-
-// The system's words for an errno value; a failure that left none is an input/output error.
-std::string Reason(int error) {
-    return std::strerror(error != 0 ? error : EIO);
-}
-
-// What Open tells the user about a picture it cannot show.
-std::string ProblemText(const std::string& name, PictureProblem problem, int width, int height) {
-    switch (problem) {
-        case PictureProblem::Unreadable:
-            return Quoted(name) + " is not a JPEG picture that Vantoro can read.";
-        case PictureProblem::TooLarge:
-            // Without a size the file itself was too large to read into memory.
-            if (width == 0 || height == 0) {
-                return Quoted(name) +
-                       " is too large to open: the file does not fit in the memory "
-                       "this computer can spare.";
-            }
-            return Quoted(name) + " is too large to open: its picture of " + std::to_string(width) +
-                   " x " + std::to_string(height) +
-                   " pixels needs more memory than this computer can spare.";
-        case PictureProblem::TooManyScans:
-            return Quoted(name) +
-                   " was refused: it is made of more scans than any real photo, and decoding it "
-                   "would take too long.";
-        case PictureProblem::Undecodable:
-            return "The picture in " + Quoted(name) + " could not be decoded.";
-        case PictureProblem::Hollow:
-            return Quoted(name) + " is damaged: it holds far too little data for its picture of " +
-                   std::to_string(width) + " x " + std::to_string(height) + " pixels.";
-        case PictureProblem::None:
-            break;
-    }
-    return "";
-}
-
 // The file-name part of a name: after the last "/", backslash or colon.
 std::string FileNamePart(const std::string& name) {
     const size_t cut = name.find_last_of("/\\:");
@@ -78,13 +35,6 @@ std::string FileNamePart(const std::string& name) {
 }
 
 }  // namespace
-
-std::string FormatSizeReport(int width, int height, uint32_t byteCount) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Size: %dx%d , %u.%02u Kb", width, height, byteCount >> 10,
-                  ((byteCount % 1024) * 100) / 1024);
-    return text;
-}
 
 // ---- start-up ----
 
@@ -250,32 +200,15 @@ void MainForm::OpenPicture() {
     std::string trouble;
     {
         ui::BusyCursor busy;
-        int openError = 0;
-        auto stream = platform::FileReadStream::Open(name, &openError);
+        // The old picture goes before the new one is read, so that both never fill memory.
         SourceImage.reset();
-        SourceImage = CreateJpegImage();
-        uint64_t fileSize = 0;
-        if (stream) {
-            SourceImage->LoadFromStream(*stream);
-            fileSize = stream->Size();
-        }
+        picture::OpenedPicture opened = picture::OpenFile(name);
+        trouble = messages::AfterOpen(name, opened);
+        SourceImage = std::move(opened.image);
         Loaded = true;
         Shrunk = false;
         SourceSizeLabel->SetCaption(FormatSizeReport(SourceImage->Width(), SourceImage->Height(),
-                                                     static_cast<uint32_t>(fileSize)));
-        if (!stream) {
-            trouble = "Vantoro could not open " + Quoted(name) + ": " + Reason(openError) + ".";
-        } else if (stream->LastError() != 0) {
-            trouble = "Vantoro could not read all of " + Quoted(name) + ": " +
-                      Reason(stream->LastError()) + ".";
-        } else {
-            // Decoding now, under the busy cursor, lets a picture that cannot be shown be
-            // reported at once; the first paint then finds the bitmap ready.
-            if (SourceImage->Problem() == PictureProblem::None)
-                (void)SourceImage->Bitmap();
-            trouble = ProblemText(name, SourceImage->Problem(), SourceImage->Width(),
-                                  SourceImage->Height());
-        }
+                                                     static_cast<uint32_t>(opened.fileSize)));
     }
     SourceBox->Invalidate();
     if (!trouble.empty())
@@ -286,41 +219,28 @@ void MainForm::ShrinkPicture() {
     if (!Loaded)
         return;
     // A picture that did not open or decode has nothing to shrink; Open has said why.
-    if (SourceImage->IsEmpty() || SourceImage->Problem() != PictureProblem::None)
+    if (SourceImage->IsEmpty() || !SourceImage->Problem().Ok())
         return;
     const int percent = ShrinkPercent();
-    if (percent == 0) {
-        Tell("Choose a percentage from the list first.");
-        return;
-    }
-    const Bitmap* source = SourceImage->Bitmap();
-    if (source == nullptr)
-        return;
-    ShrinkOutcome shrunk;
+    picture::ShrunkPicture shrunk;
     {
         ui::BusyCursor busy;
-        shrunk = ShrinkBitmap(*source, percent);
-        if (shrunk.status == ShrinkOutcome::Status::Done) {
+        shrunk = picture::Shrink(*SourceImage, percent);
+        if (shrunk.result.Ok()) {
             ResultImage = std::move(shrunk.image);
             Shrunk = true;
-            platform::MemoryStream encoded;
-            ResultImage->SaveToStream(encoded);
-            ResultSizeLabel->SetCaption(FormatSizeReport(ResultImage->Width(),
-                                                         ResultImage->Height(),
-                                                         static_cast<uint32_t>(encoded.Size())));
+            ResultSizeLabel->SetCaption(
+                FormatSizeReport(ResultImage->Width(), ResultImage->Height(),
+                                 static_cast<uint32_t>(shrunk.encodedSize)));
         }
     }
-    switch (shrunk.status) {
-        case ShrinkOutcome::Status::TooSmall:
-            Tell("The picture is too small to shrink to " + std::to_string(percent) + "%.");
-            return;
-        case ShrinkOutcome::Status::OutOfMemory:
-            Tell("There is not enough memory to shrink the picture.");
-            return;
-        case ShrinkOutcome::Status::Done:
-            ResultBox->Invalidate();
-            return;
+    if (shrunk.result.Ok()) {
+        ResultBox->Invalidate();
+        return;
     }
+    const std::string trouble = messages::AfterShrink(shrunk.result, percent);
+    if (!trouble.empty())
+        Tell(trouble);
 }
 
 void MainForm::SaveResult() {
@@ -329,19 +249,14 @@ void MainForm::SaveResult() {
     if (!SaveDialog->Execute())
         return;
     const std::string chosen = SaveDialog->FileName;
-    // Another spelling of the opened file (./a.jpg, a link) would destroy it just the same.
-    if (chosen == OpenDialog->FileName || platform::IsSameFile(chosen, OpenDialog->FileName)) {
-        Tell(kSaveRefusal);
-        return;
-    }
-    FileSaveResult result;
+    platform::Result saved;
     {
         ui::BusyCursor busy;
-        result = ResultImage->SaveToFile(chosen);
+        saved = picture::SaveResult(*ResultImage, chosen, OpenDialog->FileName);
     }
-    if (!result.saved) {
-        Tell("The picture was not saved to " + Quoted(chosen) + ": " + Reason(result.error) + ".");
-    }
+    const std::string trouble = messages::AfterSave(chosen, saved);
+    if (!trouble.empty())
+        Tell(trouble);
 }
 
 // ---- mail ----
@@ -353,17 +268,17 @@ void MainForm::MailResult() {
     int error = 0;
     const std::string folder = platform::PrivateFolder(&error);
     const std::string path = folder + "/" + subject;
-    FileSaveResult saved;
+    platform::Result saved;
     if (folder.empty()) {
-        saved.error = error;
+        saved = platform::SystemFailure(platform::Reason::CannotWrite, error);
     } else if (!platform::ClearNonFile(path)) {
-        saved.error = errno;
+        saved = platform::SystemFailure(platform::Reason::CannotWrite, errno);
     } else {
         ui::BusyCursor busy;
-        saved = ResultImage->SaveToFile(path);
+        saved = picture::WriteResult(*ResultImage, path);
     }
-    if (!saved.saved) {
-        Tell("The picture could not be prepared for mail: " + Reason(saved.error) + ".");
+    if (!saved.Ok()) {
+        Tell(messages::AfterMailPreparation(saved));
         return;
     }
     const uint32_t result = SendFileByMail(path, subject, true);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Messages.h"
 #include "TJpegObj.h"
 
 namespace ui {
@@ -22,9 +23,6 @@ class Window;
 
 /// The address the maker's link opens.
 inline constexpr const char* kHomePageAddress = "https://quennick.example/vantoro/";
-
-/// "Size: WxH , K.HH Kb": whole kilobytes and hundredths of a kilobyte, both cut off.
-[[nodiscard]] std::string FormatSizeReport(int width, int height, uint32_t byteCount);
 
 struct MainForm {
     ui::Window* MainWindow = nullptr;

@@ -1,5 +1,6 @@
-// Replays every file of the regression corpus the way an opened file goes, and checks that it
-// ends in the outcome its README line names, within a bound.
+// Replays every file of the regression corpus through the picture commands the way an opened
+// file goes (open, then Shrink at 10%, 30% and 100%), and checks that it ends in the outcome its
+// README line names, within a bound.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,8 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include "PictureCommands.h"
 #include "support/JpegFixtures.h"
-#include "support/OpenAndShrink.h"
 
 #ifndef VANTORO_CORPUS_DIR
 #error "VANTORO_CORPUS_DIR must name the corpus folder"
@@ -39,6 +40,31 @@ std::map<std::string, std::string> ExpectedOutcomes() {
     return expected;
 }
 
+// The README's name for how the picture commands ended with bytes.
+std::string Replay(const fixtures::Bytes& bytes) {
+    platform::MemoryStream stream;
+    if (!bytes.empty())
+        (void)stream.Write(bytes.data(), bytes.size());
+    (void)stream.SetPosition(0);
+    const picture::OpenedPicture opened = picture::OpenStream(stream);
+    switch (opened.result.reason) {
+        case platform::Reason::None:
+            break;
+        case platform::Reason::FileTooLarge:
+        case platform::Reason::PictureTooLarge:
+            return "too-large";
+        case platform::Reason::TooManyScans:
+            return "too-complex";
+        case platform::Reason::Hollow:
+            return "hollow";
+        default:
+            return "not-jpeg";
+    }
+    for (const int percent : {10, 30, 100})
+        (void)picture::Shrink(*opened.image, percent);
+    return opened.image->Incomplete() ? "partial" : "shrunk";
+}
+
 }  // namespace
 
 TEST(Corpus, EveryFileEndsInItsDocumentedOutcome) {
@@ -55,10 +81,10 @@ TEST(Corpus, EveryFileEndsInItsDocumentedOutcome) {
         const fixtures::Bytes bytes = fixtures::ReadFile(entry.path().string());
         EXPECT_LT(bytes.size(), 64u * 1024) << name;
         const auto start = std::chrono::steady_clock::now();
-        const fixtures::Outcome outcome = fixtures::OpenAndShrink(bytes.data(), bytes.size());
+        const std::string outcome = Replay(bytes);
         const auto seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(fixtures::OutcomeName(outcome), it->second) << name;
+        EXPECT_EQ(outcome, it->second) << name;
         // A guard against hangs, not a speed goal: sanitizer builds are many times slower.
         EXPECT_LT(seconds, 20.0) << name;
     }

@@ -23,6 +23,8 @@ using fixtures::Space;
 using platform::Bitmap;
 using platform::MemoryStream;
 using platform::PixelFormat;
+using platform::Reason;
+using platform::Result;
 
 namespace {
 
@@ -101,7 +103,7 @@ TEST(JpegImageLoad, FilesOf450BytesOrLessAreNotParsed) {
     EXPECT_EQ(at450->Width(), 0);
     EXPECT_EQ(at450->Height(), 0);
     EXPECT_EQ(at450->Bitmap(), nullptr);
-    EXPECT_FALSE(at450->SaveToFile("/nonexistent/never.jpg").saved);
+    EXPECT_FALSE(at450->SaveToFile("/nonexistent/never.jpg"));
     EXPECT_EQ(Saved(*at450), PaddedTo(small, 450))
         << "the stored bytes are still written unchanged";
 
@@ -137,7 +139,7 @@ TEST(JpegImageLoad, RefusesWhatIsNotAJpegPicture) {
         EXPECT_EQ(image->Width(), 0) << c.what;
         EXPECT_EQ(image->Height(), 0) << c.what;
         EXPECT_EQ(image->Bitmap(), nullptr) << c.what;
-        EXPECT_EQ(image->Problem(), PictureProblem::Unreadable) << c.what;
+        EXPECT_EQ(image->Problem().reason, Reason::NotJpeg) << c.what;
         EXPECT_TRUE(Saved(*image).empty() || c.bytes.size() <= kSmallestParsedFile) << c.what;
     }
 }
@@ -148,18 +150,18 @@ TEST(JpegImageLoad, AHugeHeaderInATinyFileIsRefusedWithoutAllocating) {
         const auto start = std::chrono::steady_clock::now();
         auto image = Load(fixtures::WithClaimedSize(jpeg, side, side));
         EXPECT_EQ(image->Bitmap(), nullptr);
-        EXPECT_NE(image->Problem(), PictureProblem::None);
+        EXPECT_NE(image->Problem().reason, Reason::None);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     }
     // 65500 is within the codec's limits, so its header reads and only memory refuses it.
     auto image = Load(fixtures::WithClaimedSize(jpeg, 65500, 65500));
     EXPECT_EQ(image->Width(), 65500);
-    EXPECT_EQ(image->Problem(), PictureProblem::TooLarge);
+    EXPECT_EQ(image->Problem().reason, Reason::PictureTooLarge);
 
     // A size that fits in memory, claimed by far too few bytes, is refused before decoding.
     auto hollow = Load(fixtures::WithClaimedSize(jpeg, 20000, 20000));
     EXPECT_EQ(hollow->Width(), 20000);
-    EXPECT_EQ(hollow->Problem(), PictureProblem::Hollow);
+    EXPECT_EQ(hollow->Problem().reason, Reason::Hollow);
     EXPECT_EQ(hollow->Bitmap(), nullptr);
 }
 
@@ -170,7 +172,7 @@ TEST(JpegImageLoad, AFlatArithmeticCodedPictureIsNotHollow) {
     ASSERT_LT(tiny.size() * 8, 2000u * 2000 / 64);
     auto image = Load(PaddedTo(tiny, 1000));
     ASSERT_NE(image->Bitmap(), nullptr);
-    EXPECT_EQ(image->Problem(), PictureProblem::None);
+    EXPECT_EQ(image->Problem().reason, Reason::None);
     EXPECT_LT(image->Bitmap()->Row(1000)[3000], 8);
 }
 
@@ -265,66 +267,44 @@ TEST(JpegImageDecode, CmykAndYcckBecomeCorrectColours) {
 }
 
 TEST(JpegImageDecode, ExifOrientationTurnsThePictureUpright) {
-    // An upright 24 x 16 picture with a distinct colour in each quadrant.
-    const auto quadrant = [](int x, int y, int w, int h, uint8_t* p) {
-        const int q = (x >= w / 2 ? 1 : 0) + (y >= h / 2 ? 2 : 0);
-        static constexpr uint8_t kColours[4][3] = {
-            {250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}};
-        std::memcpy(p, kColours[q], 3);
+    // A stored 48 x 32 picture whose quadrants are red, green (top), blue, yellow (bottom).
+    enum Colour { R, G, B, Y };
+    static constexpr uint8_t kRgb[4][3] = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}};
+    const int sw = 48, sh = 32;
+    const Picture stored = fixtures::MakePicture(sw, sh, [&](int x, int y, uint8_t* p) {
+        std::memcpy(p, kRgb[(x >= sw / 2 ? 1 : 0) + (y >= sh / 2 ? 2 : 0)], 3);
+    });
+    // Where each stored corner shows once upright, worked out by hand from the Exif meaning of
+    // each value (which side row 0 and column 0 of the stored picture are on when upright).
+    struct Row {
+        int orientation;
+        Colour topLeft, topRight, bottomLeft, bottomRight;
     };
-    const int uw = 24, uh = 16;
-    for (int orientation = 1; orientation <= 8; ++orientation) {
-        const bool swap = orientation >= 5;
-        const int sw = swap ? uh : uw, sh = swap ? uw : uh;
-        // The stored picture is the upright one put through the inverse of the orientation.
-        const Picture stored = fixtures::MakePicture(sw, sh, [&](int x, int y, uint8_t* p) {
-            int u = x, v = y;
-            switch (orientation) {
-                case 2:
-                    u = sw - 1 - x;
-                    break;
-                case 3:
-                    u = sw - 1 - x;
-                    v = sh - 1 - y;
-                    break;
-                case 4:
-                    v = sh - 1 - y;
-                    break;
-                case 5:
-                    u = y;
-                    v = x;
-                    break;
-                case 6:
-                    u = sh - 1 - y;
-                    v = x;
-                    break;
-                case 7:
-                    u = sh - 1 - y;
-                    v = sw - 1 - x;
-                    break;
-                case 8:
-                    u = y;
-                    v = sw - 1 - x;
-                    break;
-                default:
-                    break;
-            }
-            quadrant(u, v, uw, uh, p);
-        });
-        auto image = Load(fixtures::Encode(
-            stored, {.exifOrientation = orientation, .exifBigEndian = orientation % 2 == 0}));
-        EXPECT_EQ(image->Width(), uw) << "orientation " << orientation << ", before decoding";
-        EXPECT_EQ(image->Height(), uh) << "orientation " << orientation;
+    for (const Row& row :
+         {Row{1, R, G, B, Y}, Row{2, G, R, Y, B}, Row{3, Y, B, G, R}, Row{4, B, Y, R, G},
+          Row{5, R, B, G, Y}, Row{6, B, R, Y, G}, Row{7, Y, G, B, R}, Row{8, G, Y, R, B}}) {
+        const std::string what = "orientation " + std::to_string(row.orientation);
+        const bool sideways = row.orientation >= 5;
+        const int uw = sideways ? sh : sw, uh = sideways ? sw : sh;
+        auto image = Load(fixtures::Encode(stored, {.exifOrientation = row.orientation,
+                                                    .exifBigEndian = row.orientation % 2 == 0}));
+        EXPECT_EQ(image->Width(), uw) << what << ", before decoding";
+        EXPECT_EQ(image->Height(), uh) << what;
         const Bitmap* bitmap = image->Bitmap();
-        ASSERT_NE(bitmap, nullptr);
-        ASSERT_EQ(bitmap->Width(), uw);
-        for (const auto& [x, y] :
-             std::vector<std::pair<int, int>>{{3, 3}, {20, 3}, {3, 12}, {20, 12}}) {
-            uint8_t want[3];
-            quadrant(x, y, uw, uh, want);
-            ExpectNear(RgbAt(*bitmap, x, y), {want[0], want[1], want[2]}, 40,
-                       "orientation " + std::to_string(orientation) + " at " + std::to_string(x) +
-                           "," + std::to_string(y));
+        ASSERT_NE(bitmap, nullptr) << what;
+        ASSERT_EQ(bitmap->Width(), uw) << what;
+        ASSERT_EQ(bitmap->Height(), uh) << what;
+        const struct {
+            int x, y;
+            Colour colour;
+        } corners[] = {{4, 4, row.topLeft},
+                       {uw - 5, 4, row.topRight},
+                       {4, uh - 5, row.bottomLeft},
+                       {uw - 5, uh - 5, row.bottomRight}};
+        for (const auto& corner : corners) {
+            const uint8_t* want = kRgb[corner.colour];
+            ExpectNear(RgbAt(*bitmap, corner.x, corner.y), {want[0], want[1], want[2]}, 40,
+                       what + " at " + std::to_string(corner.x) + "," + std::to_string(corner.y));
         }
         // The encoding of the upright picture carries no Exif block.
         auto copy = CreateJpegImage();
@@ -338,7 +318,7 @@ TEST(JpegImageDecode, TooManyScansAreRefused) {
     auto image = Load(jpeg);
     EXPECT_EQ(image->Width(), 16);
     EXPECT_EQ(image->Bitmap(), nullptr);
-    EXPECT_EQ(image->Problem(), PictureProblem::TooManyScans);
+    EXPECT_EQ(image->Problem().reason, Reason::TooManyScans);
 }
 
 // ---- colour profiles ----
@@ -495,7 +475,7 @@ TEST(JpegImageEncode, AnEmptyBitmapWritesNothing) {
     EXPECT_TRUE(image->IsEmpty());
     EXPECT_TRUE(Saved(*image).empty());
     fixtures::TempDir dir;
-    EXPECT_FALSE(image->SaveToFile(dir.File("x.jpg")).saved);
+    EXPECT_FALSE(image->SaveToFile(dir.File("x.jpg")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("x.jpg")));
     auto fresh = CreateJpegImage();
     EXPECT_EQ(fresh->Bitmap(), nullptr);
@@ -509,8 +489,7 @@ TEST(JpegImageSaveToFile, ReplacesALongerFileWithExactlyTheNewBytes) {
     const std::string path = dir.File("out.jpg");
     ASSERT_TRUE(fixtures::WriteFile(path, Bytes(200000, 1)));
     auto image = Load(fixtures::Encode(fixtures::PhotoLike(50, 50)));
-    const FileSaveResult result = image->SaveToFile(path);
-    EXPECT_TRUE(result.saved);
+    EXPECT_TRUE(image->SaveToFile(path));
     EXPECT_EQ(fixtures::ReadFile(path), Saved(*image));
 }
 
@@ -521,13 +500,12 @@ TEST(JpegImageSaveToFile, FailuresLeaveTheOldFileIntact) {
 
     const std::string full = dir.File("full.jpg");
     ASSERT_TRUE(fixtures::WriteFile(full, old));
-    FileSaveResult onFull;
+    Result onFull;
     {
         const fixtures::FileSizeLimit deviceFull(1024);
-        onFull = image->SaveToFile(full);
+        onFull = image->WriteFile(full);
     }
-    EXPECT_FALSE(onFull.saved);
-    EXPECT_EQ(onFull.error, EFBIG);
+    EXPECT_EQ(onFull, (Result{Reason::CannotWrite, EFBIG}));
     EXPECT_EQ(fixtures::ReadFile(full), old);
 
     const std::string folder = dir.File("locked");
@@ -536,13 +514,11 @@ TEST(JpegImageSaveToFile, FailuresLeaveTheOldFileIntact) {
     ASSERT_EQ(chmod((folder + "/old.jpg").c_str(), 0666), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     const int outcome = fixtures::RunUnprivileged([&] {
-        const FileSaveResult r = image->SaveToFile(folder + "/old.jpg");
-        return !r.saved && r.error == EACCES ? 0 : 1;
+        const Result r = image->WriteFile(folder + "/old.jpg");
+        return r == Result{Reason::CannotWrite, EACCES} ? 0 : 1;
     });
     EXPECT_EQ(outcome, 0);
     EXPECT_EQ(fixtures::ReadFile(folder + "/old.jpg"), old);
 
-    const FileSaveResult onFolder = image->SaveToFile(dir.Path());
-    EXPECT_FALSE(onFolder.saved);
-    EXPECT_EQ(onFolder.error, EISDIR);
+    EXPECT_EQ(image->WriteFile(dir.Path()), (Result{Reason::CannotWrite, EISDIR}));
 }

@@ -93,45 +93,11 @@ std::unique_ptr<Bitmap> Bitmap::Create(int width, int height, PixelFormat format
     return std::unique_ptr<Bitmap>(new Bitmap(width, height, format, pixels));
 }
 
-bool Bitmap::Resize(int width, int height) {
-    if (width == width_ && height == height_)
-        return true;
-    if (!Fits(width, height, format_))
-        return false;
-    uint8_t* pixels = AllocateZeroed(ByteSize(width, height, format_));
-    if (pixels == nullptr)
-        return false;
-    const size_t newStride = static_cast<size_t>(RowStride(width, format_));
-    const size_t shared = std::min(newStride, stride_);
-    for (int y = 0; y < std::min(height, height_); ++y) {
-        std::memcpy(pixels + static_cast<size_t>(y) * newStride, Row(y), shared);
-    }
-    Release(pixels_, ByteSize(width_, height_, format_));
-    pixels_ = pixels;
-    width_ = width;
-    height_ = height;
-    stride_ = newStride;
-    return true;
-}
-
 std::unique_ptr<Bitmap> Bitmap::Copy() const {
     auto copy = Create(width_, height_, format_);
     if (!copy)
         return nullptr;
     std::memcpy(copy->pixels_, pixels_, static_cast<size_t>(ByteSize(width_, height_, format_)));
-    copy->colours_ = colours_;
-    copy->profile_ = profile_;
-    return copy;
-}
-
-std::unique_ptr<Bitmap> Bitmap::ConvertTo24() const {
-    if (format_ == PixelFormat::Bgr24)
-        return Copy();
-    auto copy = Create(width_, height_, PixelFormat::Bgr24);
-    if (!copy)
-        return nullptr;
-    for (int y = 0; y < height_; ++y)
-        ReadRowAsBgr(*this, y, copy->Row(y));
     copy->colours_ = colours_;
     copy->profile_ = profile_;
     return copy;

@@ -60,10 +60,6 @@ public:
         return pixels_ + static_cast<size_t>(y) * stride_;
     }
 
-    /// Changes the size, keeping the pixels of the part both sizes share; new pixels are zero.
-    /// Returns false, leaving the bitmap as it was, when the new size cannot be held.
-    [[nodiscard]] bool Resize(int width, int height);
-
     /// Sets colour-table entry index (0..255).
     void SetColour(int index, Rgb colour) { colours_[static_cast<size_t>(index & 255)] = colour; }
     [[nodiscard]] const std::array<Rgb, 256>& Colours() const { return colours_; }
@@ -75,9 +71,6 @@ public:
     /// A new bitmap with the same size, format, pixels, colour table and profile; null when the
     /// memory cannot be had.
     [[nodiscard]] std::unique_ptr<Bitmap> Copy() const;
-    /// A new 24-bit copy: indexed pixels are looked up in the colour table, the unused byte of
-    /// 32-bit pixels is dropped. Null when the memory cannot be had.
-    [[nodiscard]] std::unique_ptr<Bitmap> ConvertTo24() const;
 
 private:
     Bitmap(int width, int height, PixelFormat format, uint8_t* pixels);

@@ -1,8 +1,9 @@
 #include "platform/HalftoneStretch.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "platform/resample/AxisPlan.h"
 
 // On x86-64 the stretch is compiled twice, for AVX2 and for the baseline, and the loader picks
 // one; sanitizer builds keep a single version. The row loops are inlined into that one function
@@ -18,77 +19,20 @@ namespace platform {
 
 namespace {
 
-// Weights of one axis sum to 2^16. The vertical pass keeps value x 256 in 16 bits (at most
-// 65280), so the horizontal sum of 2^16-weighted 16-bit values, plus the rounding half, stays
-// below 2^32, and an exact copy comes out exact.
-constexpr int kWeightBits = 16;
-constexpr uint32_t kWeightOne = 1u << kWeightBits;
+using resample::AxisPlan;
+using resample::kWeightBits;
+
+// The vertical pass keeps value x 256 in 16 bits (at most 65280), so the horizontal sum of
+// 2^16-weighted 16-bit values, plus the rounding half, stays below 2^32, and an exact copy comes
+// out exact.
 constexpr int kMiddleShift = kWeightBits - 8;
 constexpr int kFinalShift = kWeightBits + 8;
 
-// For each target index of one axis: the first source index and the weights of the source
-// indices from there on.
-struct AxisPlan {
-    std::vector<int> first;
-    std::vector<int> count;
-    std::vector<int> offset;
-    std::vector<uint32_t> weights;
-};
-
-// Turns exact integer weights (summing to total) into 2^16-based ones. Each running sum is
-// rounded, so the weights sum to exactly 2^16 and no partial sum is off by more than a half.
-void AppendQuantized(const int64_t* exact, int count, int64_t total, AxisPlan& plan) {
-    plan.offset.push_back(static_cast<int>(plan.weights.size()));
-    plan.count.push_back(count);
-    int64_t running = 0;
-    int64_t previous = 0;
-    for (int k = 0; k < count; ++k) {
-        running += exact[k];
-        const int64_t rounded = (running * kWeightOne * 2 + total) / (total * 2);
-        plan.weights.push_back(static_cast<uint32_t>(rounded - previous));
-        previous = rounded;
-    }
-}
-
+// The kernel of an axis: the box average when it shrinks (or keeps its size), bilinear when it
+// enlarges.
 AxisPlan PlanAxis(int sourceSize, int targetSize) {
-    AxisPlan plan;
-    plan.first.reserve(static_cast<size_t>(targetSize));
-    const int64_t s = sourceSize;
-    const int64_t t = targetSize;
-    std::vector<int64_t> exact;
-    for (int64_t j = 0; j < t; ++j) {
-        exact.clear();
-        if (t <= s) {
-            // Target pixel j covers [j*s, (j+1)*s) and source pixel i covers [i*t, (i+1)*t),
-            // both in units of 1/t source pixels, so every overlap is a whole number.
-            const int64_t low = j * s;
-            const int64_t high = low + s;
-            const int64_t first = low / t;
-            const int64_t last = (high - 1) / t;
-            for (int64_t i = first; i <= last; ++i) {
-                exact.push_back(std::min(high, (i + 1) * t) - std::max(low, i * t));
-            }
-            plan.first.push_back(static_cast<int>(first));
-            AppendQuantized(exact.data(), static_cast<int>(exact.size()), s, plan);
-        } else {
-            // The centre of target pixel j lies at source coordinate ((2j+1)s - t) / 2t.
-            const int64_t numerator = (2 * j + 1) * s - t;
-            const int64_t denominator = 2 * t;
-            const int64_t below = numerator <= 0 ? 0 : numerator / denominator;
-            const int64_t fraction = numerator <= 0 ? 0 : numerator % denominator;
-            if (below >= s - 1 || fraction == 0) {
-                exact.push_back(1);
-                plan.first.push_back(static_cast<int>(std::min(below, s - 1)));
-                AppendQuantized(exact.data(), 1, 1, plan);
-            } else {
-                exact.push_back(denominator - fraction);
-                exact.push_back(fraction);
-                plan.first.push_back(static_cast<int>(below));
-                AppendQuantized(exact.data(), 2, denominator, plan);
-            }
-        }
-    }
-    return plan;
+    return targetSize <= sourceSize ? resample::PlanBoxAverage(sourceSize, targetSize)
+                                    : resample::PlanBilinear(sourceSize, targetSize);
 }
 
 // sums[i] = w0 * a[i] + w1 * b[i] (add = false) or sums[i] += ... (add = true).

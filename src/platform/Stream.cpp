@@ -43,25 +43,27 @@ unsigned CreationMode() {
 
 // ---- FileReadStream ----
 
-std::unique_ptr<FileReadStream> FileReadStream::Open(const std::string& path, int* error) {
+Opened<FileReadStream> FileReadStream::Open(const std::string& path) {
     // O_NONBLOCK keeps a pipe from blocking the open; it is refused just below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        *error = errno;
-        return nullptr;
-    }
+    if (fd < 0)
+        return {nullptr, SystemFailure(Reason::CannotOpen, errno)};
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
-        return nullptr;
+        return {nullptr, SystemFailure(Reason::CannotOpen, error)};
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    *error = 0;
-    return std::unique_ptr<FileReadStream>(
-        new FileReadStream(fd, static_cast<uint64_t>(st.st_size)));
+    return {
+        std::unique_ptr<FileReadStream>(new FileReadStream(fd, static_cast<uint64_t>(st.st_size))),
+        {}};
+}
+
+Result FileReadStream::ReadResult() const {
+    return lastError_ == 0 ? Result{} : SystemFailure(Reason::CannotRead, lastError_);
 }
 
 FileReadStream::~FileReadStream() {
@@ -105,11 +107,9 @@ size_t FileReadStream::Write(const void*, size_t) {
 FileWriteStream::FileWriteStream(int fd, std::string target, std::string temporary, unsigned mode)
     : fd_(fd), target_(std::move(target)), temporary_(std::move(temporary)), mode_(mode) {}
 
-std::unique_ptr<FileWriteStream> FileWriteStream::Create(const std::string& path, int* error) {
-    if (path.empty() || path.back() == '/') {
-        *error = EISDIR;
-        return nullptr;
-    }
+Opened<FileWriteStream> FileWriteStream::Create(const std::string& path) {
+    if (path.empty() || path.back() == '/')
+        return {nullptr, SystemFailure(Reason::CannotWrite, EISDIR)};
     // A symbolic link at the target is written through: the file it points at is replaced,
     // the link itself stays.
     std::string target = path;
@@ -120,26 +120,20 @@ std::unique_ptr<FileWriteStream> FileWriteStream::Create(const std::string& path
     unsigned mode = CreationMode();
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            *error = EISDIR;
-            return nullptr;
-        }
+        if (S_ISDIR(st.st_mode))
+            return {nullptr, SystemFailure(Reason::CannotWrite, EISDIR)};
         // Devices, pipes and sockets are never replaced by a file.
-        if (!S_ISREG(st.st_mode)) {
-            *error = EINVAL;
-            return nullptr;
-        }
+        if (!S_ISREG(st.st_mode))
+            return {nullptr, SystemFailure(Reason::CannotWrite, EINVAL)};
         mode = st.st_mode & 07777;
     }
     std::string temporary = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
-        return nullptr;
-    }
-    *error = 0;
-    return std::unique_ptr<FileWriteStream>(
-        new FileWriteStream(fd, std::move(target), std::move(temporary), mode));
+    if (fd < 0)
+        return {nullptr, SystemFailure(Reason::CannotWrite, errno)};
+    return {std::unique_ptr<FileWriteStream>(
+                new FileWriteStream(fd, std::move(target), std::move(temporary), mode)),
+            {}};
 }
 
 FileWriteStream::~FileWriteStream() {
@@ -183,23 +177,27 @@ size_t FileWriteStream::Read(void*, size_t) {
     return 0;
 }
 
-int FileWriteStream::Commit() {
+Result FileWriteStream::WriteResult() const {
+    return firstError_ == 0 ? Result{} : SystemFailure(Reason::CannotWrite, firstError_);
+}
+
+Result FileWriteStream::Commit() {
     if (committed_)
-        return 0;
+        return {};
     if (firstError_ != 0)
-        return firstError_;
+        return WriteResult();
     if (::fchmod(fd_, mode_) != 0)
-        return errno;
+        return SystemFailure(Reason::CannotWrite, errno);
     if (::fsync(fd_) != 0)
-        return errno;
+        return SystemFailure(Reason::CannotWrite, errno);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
-        return errno;
+        return SystemFailure(Reason::CannotWrite, errno);
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        return errno;
+        return SystemFailure(Reason::CannotWrite, errno);
     committed_ = true;
-    return 0;
+    return {};
 }
 
 // ---- MemoryStream ----

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/Result.h"
+
 namespace platform {
 
 /// A sequence of bytes with a current position, read and written from that position.
@@ -19,29 +21,36 @@ public:
     /// Offset of the next byte that Read or Write touches.
     [[nodiscard]] virtual uint64_t Position() const = 0;
     /// Moves the position; returns false when the stream cannot seek there.
-    virtual bool SetPosition(uint64_t position) = 0;
+    [[nodiscard]] virtual bool SetPosition(uint64_t position) = 0;
     /// Reads up to count bytes into buffer; returns how many were read (0 at the end or on error).
     [[nodiscard]] virtual size_t Read(void* buffer, size_t count) = 0;
     /// Writes count bytes from buffer; returns how many were written (fewer on error).
     [[nodiscard]] virtual size_t Write(const void* buffer, size_t count) = 0;
 };
 
+/// A file stream that Open or Create made, or, without one, the reason it could not be made.
+template <class FileStream>
+struct [[nodiscard]] Opened {
+    std::unique_ptr<FileStream> stream;
+    Result result;
+};
+
 /// A regular file opened read-only. The file itself is never changed.
 class FileReadStream final : public Stream {
 public:
-    /// Opens path for reading. Returns null and sets *error to an errno value on failure;
-    /// anything but a regular file (a folder, a pipe, a device) is refused.
-    [[nodiscard]] static std::unique_ptr<FileReadStream> Open(const std::string& path, int* error);
+    /// Opens path for reading; on failure no stream and CannotOpen with the errno. Anything but a
+    /// regular file (a folder, a pipe, a device) is refused.
+    static Opened<FileReadStream> Open(const std::string& path);
     ~FileReadStream() override;
 
     [[nodiscard]] uint64_t Size() const override { return size_; }
     [[nodiscard]] uint64_t Position() const override { return position_; }
-    bool SetPosition(uint64_t position) override;
+    [[nodiscard]] bool SetPosition(uint64_t position) override;
     [[nodiscard]] size_t Read(void* buffer, size_t count) override;
     [[nodiscard]] size_t Write(const void* buffer, size_t count) override;
 
-    /// The errno of the last failed read, or 0.
-    [[nodiscard]] int LastError() const { return lastError_; }
+    /// Ok, or CannotRead with the errno of the last failed read.
+    [[nodiscard]] Result ReadResult() const;
 
 private:
     FileReadStream(int fd, uint64_t size) : fd_(fd), size_(size) {}
@@ -56,23 +65,22 @@ private:
 /// the stream without a successful Commit removes the temporary file.
 class FileWriteStream final : public Stream {
 public:
-    /// Prepares writing to path. Returns null and sets *error to an errno value when the
-    /// temporary file cannot be created (no such folder, no permission, a read-only device).
-    [[nodiscard]] static std::unique_ptr<FileWriteStream> Create(const std::string& path,
-                                                                 int* error);
+    /// Prepares writing to path; no stream and CannotWrite with the errno when the temporary file
+    /// cannot be created (no such folder, no permission, a read-only device).
+    static Opened<FileWriteStream> Create(const std::string& path);
     ~FileWriteStream() override;
 
     [[nodiscard]] uint64_t Size() const override { return size_; }
     [[nodiscard]] uint64_t Position() const override { return position_; }
-    bool SetPosition(uint64_t position) override;
+    [[nodiscard]] bool SetPosition(uint64_t position) override;
     [[nodiscard]] size_t Write(const void* buffer, size_t count) override;
     [[nodiscard]] size_t Read(void* buffer, size_t count) override;
 
-    /// Flushes the data to the device and renames the temporary file over the target.
-    /// Returns 0, or the errno of the first failure of any write, the flush or the rename.
-    [[nodiscard]] int Commit();
-    /// The errno of the first failed write, or 0.
-    [[nodiscard]] int Error() const { return firstError_; }
+    /// Flushes the data to the device and renames the temporary file over the target. Ok, or
+    /// CannotWrite with the errno of the first failure of any write, the flush or the rename.
+    Result Commit();
+    /// Ok, or CannotWrite with the errno of the first failed write.
+    [[nodiscard]] Result WriteResult() const;
 
 private:
     FileWriteStream(int fd, std::string target, std::string temporary, unsigned mode);
@@ -97,7 +105,7 @@ public:
 
     [[nodiscard]] uint64_t Size() const override { return size_; }
     [[nodiscard]] uint64_t Position() const override { return position_; }
-    bool SetPosition(uint64_t position) override;
+    [[nodiscard]] bool SetPosition(uint64_t position) override;
     [[nodiscard]] size_t Read(void* buffer, size_t count) override;
     [[nodiscard]] size_t Write(const void* buffer, size_t count) override;
 

@@ -1,6 +1,6 @@
 #include "ui/Application.h"
 
-#include <new>
+#include <cstdio>
 
 #include "platform/RuntimeError.h"
 #include "ui/Dialogs.h"
@@ -14,9 +14,12 @@ int argumentCount = 1;
 char programName[] = "vantoro";
 char* programArguments[] = {programName, nullptr};
 
-void ReportInMessageBox(int code) {
+void ReportInMessageBox(int code, uintptr_t address) {
+    const std::string text = platform::RuntimeErrorText(code, address);
     if (QApplication::instance() != nullptr)
-        Modal().ShowRuntimeError(code);
+        Modal().ShowRuntimeError(code, text);
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 }  // namespace
@@ -29,11 +32,18 @@ Application::Application() : QApplication(argumentCount, programArguments) {
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::bad_alloc&) {
-        platform::RaiseRuntimeError(platform::kOutOfMemoryError);
     } catch (...) {
-        platform::RaiseRuntimeError(platform::kUnhandledError);
+        platform::RaiseRuntimeErrorForCurrentException();
     }
+}
+
+int RunGuarded(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (...) {
+        platform::RaiseRuntimeErrorForCurrentException();
+    }
+    return 0;
 }
 
 void RunMessageLoop(Window& window) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 namespace ui {
 
@@ -15,6 +16,12 @@ public:
     Application();
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+/// Runs body and returns the exit code 0; an error escaping it (during start-up or after the
+/// message loop) ends the program as a runtime error, as one escaping an event handler does. It
+/// is caught here, while the application can still show the box: whether an uncaught error
+/// unwinds the stack before the program ends is up to the implementation.
+int RunGuarded(const std::function<void()>& body);
 
 /// Shows window and dispatches events until the user closes it. The window is not destroyed.
 void RunMessageLoop(Window& window);

@@ -41,8 +41,8 @@ public:
         box.exec();
     }
 
-    void ShowRuntimeError(int code) override {
-        QMessageBox box(QMessageBox::NoIcon, "Error", QString("Runtime error %1").arg(code),
+    void ShowRuntimeError(int, const std::string& text) override {
+        QMessageBox box(QMessageBox::NoIcon, "Error", QString::fromStdString(text),
                         QMessageBox::Ok);
         box.exec();
     }

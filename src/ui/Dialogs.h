@@ -42,8 +42,9 @@ public:
     /// Shows text in a message box titled with owner's caption, with one OK button and no icon,
     /// brought to the front; returns when the user closes it.
     virtual void ShowMessage(const Window& owner, const std::string& text) = 0;
-    /// Shows the box of a failure that nothing handled ("Runtime error" and its number).
-    virtual void ShowRuntimeError(int code) = 0;
+    /// Shows the box of a failure that nothing handled, titled "Error": text is "Runtime error",
+    /// its number code and the code address.
+    virtual void ShowRuntimeError(int code, const std::string& text) = 0;
 };
 
 /// The services in use: Qt's dialogs unless SetModalServices installed others.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/MemoryBudget.h"
+#include "support/JpegFixtures.h"
 
 using platform::Bitmap;
 using platform::PixelFormat;
@@ -35,16 +35,12 @@ TEST(Bitmap, SizesBeyondTwoGigabytesAreComputedIn64Bits) {
 TEST(Bitmap, RefusesWhatExceedsTheMemoryLimit) {
     EXPECT_FALSE(Bitmap::Create(65535, 65535, PixelFormat::Bgr24));
     EXPECT_FALSE(Bitmap::Create(-1, 4, PixelFormat::Bgr24));
-    platform::SetPictureMemoryLimitForTesting(1000);
+    const fixtures::MemoryLimit limit(1000);
     EXPECT_FALSE(Bitmap::Create(100, 100, PixelFormat::Bgr24));
-    auto small = Bitmap::Create(10, 10, PixelFormat::Bgr24);
-    ASSERT_TRUE(small);
-    EXPECT_FALSE(small->Resize(100, 100));
-    EXPECT_EQ(small->Width(), 10);
-    platform::SetPictureMemoryLimitForTesting(0);
+    EXPECT_TRUE(Bitmap::Create(10, 10, PixelFormat::Bgr24));
 }
 
-TEST(Bitmap, CopyAndConvertKeepPixelsPaletteAndProfile) {
+TEST(Bitmap, CopyKeepsPixelsPaletteAndProfileAndRowsReadAsBgr) {
     auto gray = Bitmap::Create(3, 2, PixelFormat::Indexed8);
     ASSERT_TRUE(gray);
     gray->SetColour(7, {10, 20, 30});
@@ -58,23 +54,10 @@ TEST(Bitmap, CopyAndConvertKeepPixelsPaletteAndProfile) {
     EXPECT_EQ(copy->Colours()[7], (platform::Rgb{10, 20, 30}));
     EXPECT_EQ(copy->Profile(), gray->Profile());
 
-    auto bgr = gray->ConvertTo24();
-    ASSERT_TRUE(bgr);
-    EXPECT_EQ(bgr->Format(), PixelFormat::Bgr24);
-    const uint8_t* px = bgr->Row(1) + 6;
+    uint8_t row[9] = {};
+    platform::ReadRowAsBgr(*gray, 1, row);
+    const uint8_t* px = row + 6;
     EXPECT_EQ(px[0], 30);
     EXPECT_EQ(px[1], 20);
     EXPECT_EQ(px[2], 10);
-    EXPECT_EQ(bgr->Profile(), gray->Profile());
-}
-
-TEST(Bitmap, ResizeKeepsTheSharedPart) {
-    auto b = Bitmap::Create(2, 2, PixelFormat::Bgr24);
-    ASSERT_TRUE(b);
-    b->Row(1)[3] = 99;
-    ASSERT_TRUE(b->Resize(3, 3));
-    EXPECT_EQ(b->Row(1)[3], 99);
-    EXPECT_EQ(b->Row(2)[8], 0);
-    ASSERT_TRUE(b->Resize(0, 0));
-    EXPECT_EQ(b->Width(), 0);
 }

@@ -14,6 +14,8 @@ using fixtures::Bytes;
 using platform::FileReadStream;
 using platform::FileWriteStream;
 using platform::MemoryStream;
+using platform::Reason;
+using platform::Result;
 
 TEST(MemoryStream, GrowsOnWriteAndReadsBack) {
     MemoryStream s;
@@ -48,10 +50,10 @@ TEST(MemoryStream, SetSizeAllocatesZeroedBytesAndKeepsPosition) {
 TEST(FileReadStream, ReadsFromPositionAndRefusesNonFiles) {
     fixtures::TempDir dir;
     ASSERT_TRUE(fixtures::WriteFile(dir.File("a"), {1, 2, 3, 4, 5}));
-    int error = -1;
-    auto s = FileReadStream::Open(dir.File("a"), &error);
-    ASSERT_TRUE(s);
-    EXPECT_EQ(error, 0);
+    auto opened = FileReadStream::Open(dir.File("a"));
+    ASSERT_TRUE(opened.stream);
+    EXPECT_TRUE(opened.result.Ok());
+    auto& s = opened.stream;
     EXPECT_EQ(s->Size(), 5u);
     ASSERT_TRUE(s->SetPosition(3));
     uint8_t out[4] = {};
@@ -59,32 +61,32 @@ TEST(FileReadStream, ReadsFromPositionAndRefusesNonFiles) {
     EXPECT_EQ(out[0], 4);
     EXPECT_EQ(out[1], 5);
 
-    EXPECT_FALSE(FileReadStream::Open(dir.File("missing"), &error));
-    EXPECT_EQ(error, ENOENT);
-    EXPECT_FALSE(FileReadStream::Open(dir.Path(), &error));
-    EXPECT_EQ(error, EISDIR);
+    const auto missing = FileReadStream::Open(dir.File("missing"));
+    EXPECT_FALSE(missing.stream);
+    EXPECT_EQ(missing.result, (Result{Reason::CannotOpen, ENOENT}));
+    const auto folder = FileReadStream::Open(dir.Path());
+    EXPECT_FALSE(folder.stream);
+    EXPECT_EQ(folder.result, (Result{Reason::CannotOpen, EISDIR}));
     ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
-    EXPECT_FALSE(FileReadStream::Open(dir.File("pipe"), &error))
-        << "a pipe must not block the open";
+    EXPECT_FALSE(FileReadStream::Open(dir.File("pipe")).stream) << "a pipe must not block the open";
 }
 
 TEST(FileWriteStream, ReplacesTargetOnlyOnCommit) {
     fixtures::TempDir dir;
     const std::string target = dir.File("out.jpg");
     ASSERT_TRUE(fixtures::WriteFile(target, Bytes(100, 7)));
-    int error = 0;
     {
-        auto s = FileWriteStream::Create(target, &error);
+        auto s = FileWriteStream::Create(target).stream;
         ASSERT_TRUE(s);
         EXPECT_EQ(s->Write("abc", 3), 3u);
         EXPECT_EQ(fixtures::ReadFile(target).size(), 100u) << "not replaced before commit";
     }
     EXPECT_EQ(fixtures::ReadFile(target), Bytes(100, 7)) << "dropped without commit";
     {
-        auto s = FileWriteStream::Create(target, &error);
+        auto s = FileWriteStream::Create(target).stream;
         ASSERT_TRUE(s);
         EXPECT_EQ(s->Write("abc", 3), 3u);
-        EXPECT_EQ(s->Commit(), 0);
+        EXPECT_TRUE(s->Commit().Ok());
     }
     EXPECT_EQ(fixtures::ReadFile(target), (Bytes{'a', 'b', 'c'})) << "exactly the new length";
     // No temporary file is left behind.
@@ -98,23 +100,23 @@ TEST(FileWriteStream, ReplacesTargetOnlyOnCommit) {
 
 TEST(FileWriteStream, RefusesFoldersAndDevices) {
     fixtures::TempDir dir;
-    int error = 0;
-    EXPECT_FALSE(FileWriteStream::Create(dir.Path(), &error));
-    EXPECT_EQ(error, EISDIR);
-    EXPECT_FALSE(FileWriteStream::Create("/dev/null", &error)) << "a device is never replaced";
-    EXPECT_FALSE(FileWriteStream::Create(dir.File("gone/x.jpg"), &error));
-    EXPECT_EQ(error, ENOENT);
+    const auto folder = FileWriteStream::Create(dir.Path());
+    EXPECT_FALSE(folder.stream);
+    EXPECT_EQ(folder.result, (Result{Reason::CannotWrite, EISDIR}));
+    EXPECT_FALSE(FileWriteStream::Create("/dev/null").stream) << "a device is never replaced";
+    const auto gone = FileWriteStream::Create(dir.File("gone/x.jpg"));
+    EXPECT_FALSE(gone.stream);
+    EXPECT_EQ(gone.result, (Result{Reason::CannotWrite, ENOENT}));
 }
 
 TEST(FileWriteStream, WritesThroughASymbolicLink) {
     fixtures::TempDir dir;
     ASSERT_TRUE(fixtures::WriteFile(dir.File("real.jpg"), Bytes(10, 1)));
     ASSERT_EQ(symlink("real.jpg", dir.File("link.jpg").c_str()), 0);
-    int error = 0;
-    auto s = FileWriteStream::Create(dir.File("link.jpg"), &error);
+    auto s = FileWriteStream::Create(dir.File("link.jpg")).stream;
     ASSERT_TRUE(s);
     EXPECT_EQ(s->Write("xy", 2), 2u);
-    EXPECT_EQ(s->Commit(), 0);
+    EXPECT_TRUE(s->Commit().Ok());
     struct stat st {};
     ASSERT_EQ(lstat(dir.File("link.jpg").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -127,12 +129,11 @@ TEST(FileWriteStream, KeepsTheOldFileWhenTheDeviceIsFull) {
     ASSERT_TRUE(fixtures::WriteFile(target, Bytes(50, 9)));
     {
         const fixtures::FileSizeLimit deviceFull(1000);
-        int error = 0;
-        auto s = FileWriteStream::Create(target, &error);
+        auto s = FileWriteStream::Create(target).stream;
         ASSERT_TRUE(s);
         const Bytes big(5000, 3);
         EXPECT_LT(s->Write(big.data(), big.size()), big.size());
-        EXPECT_NE(s->Commit(), 0);
+        EXPECT_FALSE(s->Commit().Ok());
     }
     EXPECT_EQ(fixtures::ReadFile(target), Bytes(50, 9));
 }
@@ -145,9 +146,8 @@ TEST(FileWriteStream, FailsInAFolderWithoutWritePermission) {
     ASSERT_EQ(chmod((folder + "/old.jpg").c_str(), 0666), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
     const int result = fixtures::RunUnprivileged([&] {
-        int error = 0;
-        auto s = FileWriteStream::Create(folder + "/old.jpg", &error);
-        return !s && error == EACCES ? 0 : 1;
+        const auto s = FileWriteStream::Create(folder + "/old.jpg");
+        return !s.stream && s.result == Result{Reason::CannotWrite, EACCES} ? 0 : 1;
     });
     EXPECT_EQ(result, 0);
     chmod(folder.c_str(), 0755);

@@ -1,5 +1,7 @@
 #include "support/JpegFixtures.h"
 
+#include "platform/MemoryBudget.h"
+
 // clang-format off
 #include <cstdio>
 #include <jpeglib.h>
@@ -238,6 +240,14 @@ FileSizeLimit::~FileSizeLimit() {
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = savedSoft_;
     setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+MemoryLimit::MemoryLimit(uint64_t bytes) {
+    platform::SetPictureMemoryLimitForTesting(bytes);
+}
+
+MemoryLimit::~MemoryLimit() {
+    platform::SetPictureMemoryLimitForTesting(0);
 }
 
 bool WriteFile(const std::string& path, const Bytes& bytes) {

@@ -78,6 +78,16 @@ private:
     uint64_t savedSoft_;
 };
 
+/// Caps the memory one picture may take (PictureMemoryLimit) while it lives; the machine's own
+/// limit comes back with the destructor, also when an assertion ends the test early.
+class MemoryLimit {
+public:
+    explicit MemoryLimit(uint64_t bytes);
+    ~MemoryLimit();
+    MemoryLimit(const MemoryLimit&) = delete;
+    MemoryLimit& operator=(const MemoryLimit&) = delete;
+};
+
 /// Writes bytes to path; returns false on failure.
 bool WriteFile(const std::string& path, const Bytes& bytes);
 /// Reads the whole file (empty when missing).

@@ -35,7 +35,7 @@ public:
         messages.push_back(text);
         titles.push_back(owner.windowTitle().toStdString());
     }
-    void ShowRuntimeError(int code) override { runtimeErrors.push_back(code); }
+    void ShowRuntimeError(int code, const std::string&) override { runtimeErrors.push_back(code); }
 
     std::deque<std::optional<std::string>> answers;
     std::vector<std::string> shownNames;

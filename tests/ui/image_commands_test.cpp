@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "mfm_eng.h"
-#include "platform/HalftoneStretch.h"
 #include "platform/MailService.h"
 #include "platform/MemoryBudget.h"
 #include "support/JpegFixtures.h"
@@ -98,50 +97,11 @@ private slots:
         delete modal;
     }
 
-    void sizeReport_data() {
-        QTest::addColumn<uint>("bytes");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("0") << 0u << "0.00";
-        QTest::newRow("512") << 512u << "0.50";
-        QTest::newRow("1023") << 1023u << "0.99";
-        QTest::newRow("1024") << 1024u << "1.00";
-        QTest::newRow("1024+51") << 1075u << "1.04";
-        QTest::newRow("150 KiB") << 150u * 1024 << "150.00";
-        QTest::newRow("largest") << 0xFFFFFFFFu << "4194303.99";
-    }
-    void sizeReport() {
-        QFETCH(uint, bytes);
-        QFETCH(QString, shown);
-        QCOMPARE(QString::fromStdString(FormatSizeReport(7, 9, bytes)),
-                 "Size: 7x9 , " + shown + " Kb");
-    }
-    void sizeReportExample() {
-        QCOMPARE(FormatSizeReport(640, 480, 45310), std::string("Size: 640x480 , 44.24 Kb"));
-    }
-
     void shrinkPercentFollowsTheSelectedIndex() {
         for (int index = -1; index <= 9; ++index) {
             form->PercentCombo->SetSelectedIndex(index);
             QCOMPARE(form->ShrinkPercent(), 10 * (index + 1));
         }
-    }
-
-    void newSizes_data() {
-        QTest::addColumn<int>("side");
-        QTest::addColumn<int>("percent");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("1024 at 10%") << 1024 << 10 << 102;
-        QTest::newRow("768 at 10%") << 768 << 10 << 76;
-        QTest::newRow("1024 at 30%") << 1024 << 30 << 307;
-        QTest::newRow("768 at 30%") << 768 << 30 << 230;
-        QTest::newRow("999 at 50%") << 999 << 50 << 499;
-        QTest::newRow("333 at 50%") << 333 << 50 << 166;
-    }
-    void newSizes() {
-        QFETCH(int, side);
-        QFETCH(int, percent);
-        QFETCH(int, expected);
-        QCOMPARE(platform::ShrunkSide(side, percent), expected);
     }
 
     // Every command in every state: what the state is afterwards and whether a dialog showed.
@@ -504,9 +464,10 @@ private slots:
     void aFileTooLargeToReadIsReported() {
         const std::string big = dir->File("big.jpg");
         QVERIFY(fixtures::WriteFile(big, fixtures::ReadFile(photo)));
-        platform::SetPictureMemoryLimitForTesting(1000);
-        Open(big);
-        platform::SetPictureMemoryLimitForTesting(0);
+        {
+            const fixtures::MemoryLimit limit(1000);
+            Open(big);
+        }
         QCOMPARE(modal->messages.size(), size_t{1});
         QVERIFY2(modal->messages[0].find("the file does not fit") != std::string::npos,
                  modal->messages[0].c_str());

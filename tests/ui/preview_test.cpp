@@ -1,4 +1,6 @@
-// The preview panes: the size rule, and what a paint puts on the screen.
+// The preview panes: what a paint puts on the screen. (The size rule itself is tested without a
+// window, in picture_commands_test.)
+#include <QPainter>
 #include <QTest>
 
 #include "mfm_eng.h"
@@ -40,32 +42,6 @@ private slots:
         delete form->MainWindow;
         delete modal;
         delete dir;
-    }
-
-    void sizeRule_data() {
-        QTest::addColumn<int>("pw");
-        QTest::addColumn<int>("ph");
-        QTest::addColumn<int>("dw");
-        QTest::addColumn<int>("dh");
-        QTest::newRow("800x600: t equals bw, height limits") << 800 << 600 << 200 << 150;
-        QTest::newRow("600x800") << 600 << 800 << 112 << 150;
-        QTest::newRow("400x80") << 400 << 80 << 200 << 40;
-        QTest::newRow("100x50 enlarged") << 100 << 50 << 200 << 100;
-        QTest::newRow("307x230") << 307 << 230 << 200 << 150;
-    }
-    void sizeRule() {
-        QFETCH(int, pw);
-        QFETCH(int, ph);
-        QFETCH(int, dw);
-        QFETCH(int, dh);
-        QCOMPARE(platform::FitInside(200, 150, pw, ph), (platform::Size{dw, dh}));
-    }
-
-    void panesOrPicturesWithoutArea() {
-        QCOMPARE(platform::FitInside(0, 150, 800, 600), platform::Size{});
-        QCOMPARE(platform::FitInside(200, 0, 800, 600), platform::Size{});
-        QCOMPARE(platform::FitInside(200, 150, 0, 600), platform::Size{});
-        QCOMPARE(platform::FitInside(200, 150, 800, 0), platform::Size{});
     }
 
     void paintShowsThePictureTopLeftWithBackgroundBeside() {
@@ -139,7 +115,19 @@ private slots:
         form->PercentCombo->SetSelectedIndex(2);
         form->ShrinkPicture();
         QVERIFY(form->Shrunk);
-        form->ResultBox->repaint();
+        // The pane's own paint, run on a marked surface: not a pixel of it may change.
+        const QColor mark(255, 0, 255);
+        QImage surface(40, 40, QImage::Format_RGB32);
+        surface.fill(mark);
+        {
+            QPainter painter(&surface);
+            ui::Canvas canvas(painter);
+            form->PaintResultPreview(*form->ResultBox, canvas);
+        }
+        for (int y = 0; y < surface.height(); ++y) {
+            for (int x = 0; x < surface.width(); ++x)
+                QCOMPARE(surface.pixelColor(x, y), mark);
+        }
     }
 
     void anUndecodablePictureShowsOnlyTheBackground() {

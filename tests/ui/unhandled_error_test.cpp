@@ -1,4 +1,5 @@
-// An error that escapes an event handler ends the program with a runtime error box.
+// An error that escapes an event handler, or the start-up and shutdown around the message loop,
+// ends the program with a runtime error box.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +33,11 @@ private:
 class BoxToPipe final : public fixtures::ScriptedModal {
 public:
     explicit BoxToPipe(int fd) : fd_(fd) {}
-    void ShowRuntimeError(int code) override {
+    void ShowRuntimeError(int code, const std::string& text) override {
+        // Only a text of the form "Runtime error N at ADDRESS" counts.
+        const std::string start = "Runtime error " + std::to_string(code) + " at ";
+        if (text.rfind(start, 0) != 0 || text.size() < start.size() + 8)
+            code = -2;
         if (write(fd_, &code, sizeof code) != sizeof code)
             _exit(1);
     }
@@ -46,8 +51,10 @@ struct Outcome {
     int boxNumber = -1;
 };
 
-// Runs, in a child, an application whose event handler throws.
-Outcome RunThrowingHandler(bool memory) {
+enum class Where { EventHandler, StartUp };
+
+// Runs, in a child, an application whose event handler, or whose start-up, throws.
+Outcome RunThrowing(Where where, bool memory) {
     int fds[2];
     if (pipe(fds) != 0)
         return {};
@@ -58,6 +65,14 @@ Outcome RunThrowingHandler(bool memory) {
         ui::Application application;
         BoxToPipe box(fds[1]);
         ui::InstallRuntimeErrorReport();
+        if (where == Where::StartUp) {
+            (void)ui::RunGuarded([memory] {
+                if (memory)
+                    throw std::bad_alloc();
+                throw std::runtime_error("unexpected");
+            });
+            _exit(1);
+        }
         Throwing target(memory);
         QEvent event(QEvent::User);
         QCoreApplication::sendEvent(&target, &event);
@@ -77,10 +92,13 @@ Outcome RunThrowingHandler(bool memory) {
 }  // namespace
 
 TEST(UnhandledError, EndsTheProgramWithItsNumber) {
-    const Outcome unexpected = RunThrowingHandler(false);
-    EXPECT_EQ(unexpected.exitCode, 217);
-    EXPECT_EQ(unexpected.boxNumber, 217);
-    const Outcome memory = RunThrowingHandler(true);
-    EXPECT_EQ(memory.exitCode, 203);
-    EXPECT_EQ(memory.boxNumber, 203);
+    for (const Where where : {Where::EventHandler, Where::StartUp}) {
+        const char* what = where == Where::StartUp ? "start-up" : "event handler";
+        const Outcome unexpected = RunThrowing(where, false);
+        EXPECT_EQ(unexpected.exitCode, 217) << what;
+        EXPECT_EQ(unexpected.boxNumber, 217) << what;
+        const Outcome memory = RunThrowing(where, true);
+        EXPECT_EQ(memory.exitCode, 203) << what;
+        EXPECT_EQ(memory.boxNumber, 203) << what;
+    }
 }

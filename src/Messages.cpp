@@ -1,0 +1,94 @@
+#include "Messages.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+using platform::Reason;
+using platform::Result;
+
+std::string FormatSizeReport(int width, int height, uint32_t byteCount) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Size: %dx%d , %u.%02u Kb", width, height, byteCount >> 10,
+                  ((byteCount % 1024) * 100) / 1024);
+    return text;
+}
+
+namespace messages {
+
+namespace {
+
+std::string Quoted(const std::string& name) {
+    return "\u201C" + name + "\u201D";
+}
+
+// The system's words for the errno behind a result; a failure that left none is an
+// input/output error.
+std::string Cause(const Result& result) {
+    return std::strerror(result.error != 0 ? result.error : EIO);
+}
+
+std::string PixelSize(const JpegImage& image) {
+    return std::to_string(image.Width()) + " x " + std::to_string(image.Height()) + " pixels";
+}
+
+}  // namespace
+
+std::string AfterOpen(const std::string& name, const picture::OpenedPicture& opened) {
+    const Result& result = opened.result;
+    switch (result.reason) {
+        case Reason::CannotOpen:
+            return "Vantoro could not open " + Quoted(name) + ": " + Cause(result) + ".";
+        case Reason::CannotRead:
+            return "Vantoro could not read all of " + Quoted(name) + ": " + Cause(result) + ".";
+        case Reason::NotJpeg:
+            return Quoted(name) + " is not a JPEG picture that Vantoro can read.";
+        case Reason::FileTooLarge:
+            return Quoted(name) +
+                   " is too large to open: the file does not fit in the memory this computer "
+                   "can spare.";
+        case Reason::PictureTooLarge:
+            return Quoted(name) + " is too large to open: its picture of " +
+                   PixelSize(*opened.image) + " needs more memory than this computer can spare.";
+        case Reason::TooManyScans:
+            return Quoted(name) +
+                   " was refused: it is made of more scans than any real photo, and decoding it "
+                   "would take too long.";
+        case Reason::Undecodable:
+            return "The picture in " + Quoted(name) + " could not be decoded.";
+        case Reason::Hollow:
+            return Quoted(name) + " is damaged: it holds far too little data for its picture of " +
+                   PixelSize(*opened.image) + ".";
+        default:
+            return "";
+    }
+}
+
+std::string AfterShrink(const Result& result, int percent) {
+    switch (result.reason) {
+        case Reason::NoPercent:
+            return "Choose a percentage from the list first.";
+        case Reason::TooSmall:
+            return "The picture is too small to shrink to " + std::to_string(percent) + "%.";
+        case Reason::OutOfMemory:
+            return "There is not enough memory to shrink the picture.";
+        default:
+            return "";
+    }
+}
+
+std::string AfterSave(const std::string& name, const Result& result) {
+    if (result.reason == Reason::SameFile)
+        return "Save better with different name (old file has better quality).";
+    if (result.Ok())
+        return "";
+    return "The picture was not saved to " + Quoted(name) + ": " + Cause(result) + ".";
+}
+
+std::string AfterMailPreparation(const Result& result) {
+    if (result.Ok())
+        return "";
+    return "The picture could not be prepared for mail: " + Cause(result) + ".";
+}
+
+}  // namespace messages

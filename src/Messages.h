@@ -1,0 +1,30 @@
+// Every text the commands show the user, made from the plain values the picture commands
+// return. The window layer only puts them into message boxes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "PictureCommands.h"
+
+/// The size report: "Size: WxH , K.HH Kb", whole kilobytes and hundredths of a kilobyte, both cut
+/// off.
+[[nodiscard]] std::string FormatSizeReport(int width, int height, uint32_t byteCount);
+
+namespace messages {
+
+/// What Open tells about the file name it opened; empty when the picture is shown.
+[[nodiscard]] std::string AfterOpen(const std::string& name, const picture::OpenedPicture& opened);
+
+/// What Shrink at percent tells; empty when it made a result or has nothing to add to what Open
+/// said about the source.
+[[nodiscard]] std::string AfterShrink(const platform::Result& result, int percent);
+
+/// What Save to name tells: the refusal to write over the opened file, or why nothing was
+/// written; empty when the file was written.
+[[nodiscard]] std::string AfterSave(const std::string& name, const platform::Result& result);
+
+/// What Send by e-mail tells when the attachment could not be written.
+[[nodiscard]] std::string AfterMailPreparation(const platform::Result& result);
+
+}  // namespace messages

@@ -1,0 +1,101 @@
+#include "PictureCommands.h"
+
+#include "platform/FileIdentity.h"
+#include "platform/HalftoneStretch.h"
+
+using platform::Bitmap;
+using platform::Reason;
+using platform::Result;
+
+namespace picture {
+
+namespace {
+
+void Tell(StepObserver* observer, Step step) {
+    if (observer != nullptr)
+        observer->StepDone(step);
+}
+
+// Loads and decodes the bytes of stream into opened, which has its image and file size.
+void LoadAndDecode(platform::Stream& stream, OpenedPicture& opened, StepObserver* observer,
+                   const platform::FileReadStream* file) {
+    opened.image->LoadFromStream(stream);
+    Tell(observer, Step::Load);
+    if (file != nullptr && !file->ReadResult().Ok()) {
+        opened.result = file->ReadResult();
+        return;
+    }
+    (void)opened.image->Bitmap();
+    Tell(observer, Step::Decode);
+    opened.result = opened.image->Problem();
+}
+
+}  // namespace
+
+OpenedPicture OpenFile(const std::string& path, StepObserver* observer) {
+    OpenedPicture opened;
+    opened.image = CreateJpegImage();
+    auto file = platform::FileReadStream::Open(path);
+    if (!file.stream) {
+        opened.result = file.result;
+        return opened;
+    }
+    opened.fileSize = file.stream->Size();
+    LoadAndDecode(*file.stream, opened, observer, file.stream.get());
+    return opened;
+}
+
+OpenedPicture OpenStream(platform::Stream& stream, StepObserver* observer) {
+    OpenedPicture opened;
+    opened.image = CreateJpegImage();
+    opened.fileSize = stream.Size();
+    LoadAndDecode(stream, opened, observer, nullptr);
+    return opened;
+}
+
+ShrunkPicture Shrink(JpegImage& source, int percent, StepObserver* observer) {
+    ShrunkPicture shrunk;
+    if (percent == 0) {
+        shrunk.result = {Reason::NoPercent};
+        return shrunk;
+    }
+    const Bitmap* bitmap = source.Bitmap();
+    if (bitmap == nullptr) {
+        shrunk.result = source.Problem();
+        return shrunk;
+    }
+    const int width = platform::ShrunkSide(bitmap->Width(), percent);
+    const int height = platform::ShrunkSide(bitmap->Height(), percent);
+    if (width <= 0 || height <= 0) {
+        shrunk.result = {Reason::TooSmall};
+        return shrunk;
+    }
+    auto target = Bitmap::Create(width, height, platform::PixelFormat::Bgrx32);
+    if (!target) {
+        shrunk.result = {Reason::OutOfMemory};
+        return shrunk;
+    }
+    (void)platform::StretchHalftone(*bitmap, {0, 0, bitmap->Width(), bitmap->Height()}, *target,
+                                    {0, 0, width, height});
+    target->SetProfile(bitmap->Profile());
+    shrunk.image = CreateJpegImage();
+    shrunk.image->AssignBitmap(std::move(target));
+    Tell(observer, Step::Stretch);
+    shrunk.encodedSize = shrunk.image->EncodedSize();
+    Tell(observer, Step::Encode);
+    return shrunk;
+}
+
+Result WriteResult(JpegImage& result, const std::string& path, StepObserver* observer) {
+    const Result written = result.WriteFile(path);
+    Tell(observer, Step::Write);
+    return written;
+}
+
+Result SaveResult(JpegImage& result, const std::string& chosen, const std::string& opened) {
+    if (chosen == opened || platform::IsSameFile(chosen, opened))
+        return {Reason::SameFile};
+    return WriteResult(result, chosen);
+}
+
+}  // namespace picture

@@ -1,0 +1,207 @@
+// The picture commands' pure rules and their work without a window: the size report, the new
+// sides, the fit rule, and what Open, Shrink and Save return.
+#include "PictureCommands.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "Messages.h"
+#include "platform/HalftoneStretch.h"
+#include "support/JpegFixtures.h"
+
+using fixtures::Bytes;
+using platform::Reason;
+using platform::Result;
+
+namespace {
+
+Bytes EncodingOf(JpegImage& image) {
+    platform::MemoryStream out;
+    image.SaveToStream(out);
+    return Bytes(out.Memory(), out.Memory() + out.Size());
+}
+
+}  // namespace
+
+// ---- pure rules ----
+
+TEST(SizeReport, WholeKilobytesAndHundredthsAreCutOff) {
+    struct Row {
+        uint32_t bytes;
+        const char* shown;
+    };
+    for (const Row& row :
+         {Row{0, "0.00"}, Row{512, "0.50"}, Row{1023, "0.99"}, Row{1024, "1.00"},
+          Row{1024 + 51, "1.04"}, Row{150 * 1024, "150.00"}, Row{0xFFFFFFFFu, "4194303.99"}}) {
+        EXPECT_EQ(FormatSizeReport(7, 9, row.bytes),
+                  std::string("Size: 7x9 , ") + row.shown + " Kb")
+            << row.bytes << " bytes";
+    }
+    EXPECT_EQ(FormatSizeReport(640, 480, 45310), "Size: 640x480 , 44.24 Kb");
+}
+
+TEST(ShrunkSide, IsSideTimesPercentDividedBy100CutOff) {
+    struct Row {
+        int side;
+        int percent;
+        int expected;
+    };
+    for (const Row& row :
+         {Row{1024, 10, 102}, Row{768, 10, 76}, Row{1024, 30, 307}, Row{768, 30, 230},
+          Row{999, 50, 499}, Row{333, 50, 166}, Row{9, 10, 0}, Row{65535, 100, 65535}}) {
+        EXPECT_EQ(platform::ShrunkSide(row.side, row.percent), row.expected)
+            << row.side << " at " << row.percent << "%";
+    }
+}
+
+TEST(FitInside, TheWidthLimitsOnlyWhenTheHeightWouldOverflowIt) {
+    struct Row {
+        int pictureWidth;
+        int pictureHeight;
+        platform::Size drawn;
+    };
+    // A 200 x 150 box.
+    for (const Row& row :
+         {Row{800, 600, {200, 150}},  // t equals the box width: height limits
+          Row{600, 800, {112, 150}}, Row{400, 80, {200, 40}}, Row{100, 50, {200, 100}},  // enlarged
+          Row{307, 230, {200, 150}}}) {
+        EXPECT_EQ(platform::FitInside(200, 150, row.pictureWidth, row.pictureHeight), row.drawn)
+            << row.pictureWidth << " x " << row.pictureHeight;
+    }
+}
+
+TEST(FitInside, PanesOrPicturesWithoutAreaGiveNothing) {
+    struct Row {
+        int boxWidth, boxHeight, pictureWidth, pictureHeight;
+    };
+    for (const Row& row : {Row{0, 150, 800, 600}, Row{200, 0, 800, 600}, Row{200, 150, 0, 600},
+                           Row{200, 150, 800, 0}}) {
+        EXPECT_EQ(
+            platform::FitInside(row.boxWidth, row.boxHeight, row.pictureWidth, row.pictureHeight),
+            platform::Size{});
+    }
+}
+
+// ---- Open ----
+
+TEST(PictureOpen, ReportsTheFileSizeAndDecodesAtOnce) {
+    fixtures::TempDir dir;
+    const Bytes jpeg = fixtures::Encode(fixtures::PhotoLike(120, 80));
+    ASSERT_TRUE(fixtures::WriteFile(dir.File("a.jpg"), jpeg));
+    const picture::OpenedPicture opened = picture::OpenFile(dir.File("a.jpg"));
+    EXPECT_TRUE(opened.result.Ok());
+    EXPECT_EQ(opened.fileSize, jpeg.size());
+    EXPECT_TRUE(opened.image->HasBitmap());
+    EXPECT_EQ(opened.image->Width(), 120);
+    EXPECT_EQ(opened.image->Height(), 80);
+}
+
+TEST(PictureOpen, EachFailureHasItsOwnReason) {
+    fixtures::TempDir dir;
+    const Bytes photo = fixtures::Encode(fixtures::PhotoLike(64, 48));
+    ASSERT_TRUE(fixtures::WriteFile(dir.File("notes.jpg"), Bytes(2000, 'a')));
+    ASSERT_TRUE(
+        fixtures::WriteFile(dir.File("huge.jpg"), fixtures::WithClaimedSize(photo, 65500, 65500)));
+    ASSERT_TRUE(fixtures::WriteFile(dir.File("photo.jpg"), photo));
+    struct Row {
+        std::string file;
+        Result result;
+        uint64_t fileSize;
+    };
+    for (const Row& row :
+         {Row{"missing.jpg", {Reason::CannotOpen, ENOENT}, 0},
+          Row{"", {Reason::CannotOpen, EISDIR}, 0}, Row{"notes.jpg", {Reason::NotJpeg}, 2000},
+          Row{"huge.jpg", {Reason::PictureTooLarge}, photo.size()}}) {
+        const picture::OpenedPicture opened = picture::OpenFile(dir.File(row.file));
+        EXPECT_EQ(opened.result, row.result) << row.file;
+        EXPECT_EQ(opened.fileSize, row.fileSize) << row.file;
+        ASSERT_TRUE(opened.image) << "a picture even when it cannot be shown: " << row.file;
+        EXPECT_FALSE(opened.image->HasBitmap()) << row.file;
+    }
+}
+
+TEST(PictureOpen, AFileTooLargeToReadIsNotAPictureTooLarge) {
+    fixtures::TempDir dir;
+    ASSERT_TRUE(
+        fixtures::WriteFile(dir.File("photo.jpg"), fixtures::Encode(fixtures::PhotoLike(64, 48))));
+    const fixtures::MemoryLimit limit(1000);
+    const picture::OpenedPicture opened = picture::OpenFile(dir.File("photo.jpg"));
+    EXPECT_EQ(opened.result, Result{Reason::FileTooLarge});
+    EXPECT_EQ(opened.image->Width(), 0);
+    EXPECT_NE(messages::AfterOpen("photo.jpg", opened).find("the file does not fit"),
+              std::string::npos);
+}
+
+// ---- Shrink ----
+
+TEST(PictureShrink, ReportsTheExactEncodingThatIsWritten) {
+    platform::MemoryStream file;
+    const Bytes jpeg = fixtures::Encode(fixtures::PhotoLike(1024, 768));
+    (void)file.Write(jpeg.data(), jpeg.size());
+    (void)file.SetPosition(0);
+    picture::OpenedPicture opened = picture::OpenStream(file);
+    ASSERT_TRUE(opened.result.Ok());
+    picture::ShrunkPicture shrunk = picture::Shrink(*opened.image, 30);
+    ASSERT_TRUE(shrunk.result.Ok());
+    EXPECT_EQ(shrunk.image->Width(), 307);
+    EXPECT_EQ(shrunk.image->Height(), 230);
+    EXPECT_EQ(shrunk.encodedSize, EncodingOf(*shrunk.image).size());
+
+    fixtures::TempDir dir;
+    EXPECT_TRUE(picture::WriteResult(*shrunk.image, dir.File("out.jpg")).Ok());
+    EXPECT_EQ(fixtures::ReadFile(dir.File("out.jpg")).size(), shrunk.encodedSize);
+}
+
+TEST(PictureShrink, RefusesWhatCannotBeShrunk) {
+    const auto open = [](const Bytes& bytes) {
+        platform::MemoryStream file;
+        (void)file.Write(bytes.data(), bytes.size());
+        (void)file.SetPosition(0);
+        return picture::OpenStream(file);
+    };
+    picture::OpenedPicture small = open(fixtures::Encode(fixtures::PhotoLike(64, 9)));
+    ASSERT_TRUE(small.result.Ok());
+    struct Row {
+        int percent;
+        Result result;
+        const char* told;
+    };
+    for (const Row& row :
+         {Row{0, {Reason::NoPercent}, "Choose a percentage from the list first."},
+          Row{10, {Reason::TooSmall}, "The picture is too small to shrink to 10%."}}) {
+        const picture::ShrunkPicture shrunk = picture::Shrink(*small.image, row.percent);
+        EXPECT_EQ(shrunk.result, row.result) << row.percent;
+        EXPECT_FALSE(shrunk.image) << row.percent;
+        EXPECT_EQ(messages::AfterShrink(shrunk.result, row.percent), row.told);
+    }
+    picture::OpenedPicture junk = open(Bytes(2000, 'a'));
+    EXPECT_EQ(picture::Shrink(*junk.image, 30).result, Result{Reason::NotJpeg})
+        << "a source without a bitmap passes on its own reason";
+}
+
+// ---- Save ----
+
+TEST(PictureSave, RefusesTheOpenedFileUnderAnyNameAndWritesAnyOther) {
+    fixtures::TempDir dir;
+    const std::string opened = dir.File("photo.jpg");
+    const Bytes original = fixtures::Encode(fixtures::PhotoLike(64, 48));
+    ASSERT_TRUE(fixtures::WriteFile(opened, original));
+    ASSERT_EQ(symlink(opened.c_str(), dir.File("link.jpg").c_str()), 0);
+    picture::OpenedPicture source = picture::OpenFile(opened);
+    picture::ShrunkPicture shrunk = picture::Shrink(*source.image, 50);
+    ASSERT_TRUE(shrunk.result.Ok());
+
+    for (const std::string& same : {opened, dir.Path() + "/./photo.jpg", dir.File("link.jpg")}) {
+        EXPECT_EQ(picture::SaveResult(*shrunk.image, same, opened), Result{Reason::SameFile})
+            << same;
+    }
+    EXPECT_EQ(fixtures::ReadFile(opened), original);
+    EXPECT_EQ(messages::AfterSave(opened, {Reason::SameFile}),
+              "Save better with different name (old file has better quality).");
+
+    EXPECT_TRUE(picture::SaveResult(*shrunk.image, dir.File("small.jpg"), opened).Ok());
+    EXPECT_EQ(fixtures::ReadFile(dir.File("small.jpg")), EncodingOf(*shrunk.image));
+    const Result intoFolder = picture::SaveResult(*shrunk.image, dir.Path(), opened);
+    EXPECT_EQ(intoFolder, (Result{Reason::CannotWrite, EISDIR}));
+    EXPECT_NE(messages::AfterSave(dir.Path(), intoFolder).find("was not saved"), std::string::npos);
+}
