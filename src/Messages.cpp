@@ -91,4 +91,20 @@ std::string AfterMailPreparation(const Result& result) {
     return "The picture could not be prepared for mail: " + Cause(result) + ".";
 }
 
+std::string DescribeSourcePane(const JpegImage* source, const std::string& name) {
+    if (source == nullptr)
+        return "No picture opened";
+    if (source->IsEmpty() || !source->Problem().Ok())
+        return name + " cannot be shown";
+    return name + ", " + std::to_string(source->Width()) + " x " +
+           std::to_string(source->Height()) + " pixels";
+}
+
+std::string DescribeResultPane(const JpegImage* result, const std::string& name) {
+    if (result == nullptr)
+        return "No shrunk picture";
+    return std::to_string(result->Width()) + " x " + std::to_string(result->Height()) +
+           " pixels, shrunk from " + name;
+}
+
 }  // namespace messages

@@ -27,4 +27,12 @@ namespace messages {
 /// What Send by e-mail tells when the attachment could not be written.
 [[nodiscard]] std::string AfterMailPreparation(const platform::Result& result);
 
+/// What the source pane shows, for a screen reader: "No picture opened" without a picture,
+/// else the file's name with its pixel size, or that it cannot be shown.
+[[nodiscard]] std::string DescribeSourcePane(const JpegImage* source, const std::string& name);
+
+/// What the result pane shows, for a screen reader: "No shrunk picture" without a result, else
+/// its pixel size and the name of the file it was shrunk from.
+[[nodiscard]] std::string DescribeResultPane(const JpegImage* result, const std::string& name);
+
 }  // namespace messages

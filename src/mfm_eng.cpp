@@ -140,19 +140,13 @@ MainForm* BuildMainForm(ui::Window*) {
     form->ResultBox->SetDock(ui::Dock::Fill);
     form->SourceBox->Describe = [form] {
         if (!form->Loaded)
-            return std::string("No picture opened");
-        const std::string name = FileNamePart(form->OpenDialog->FileName);
-        if (form->SourceImage->IsEmpty() || form->SourceImage->Problem() != PictureProblem::None)
-            return name + " cannot be shown";
-        return name + ", " + std::to_string(form->SourceImage->Width()) + " x " +
-               std::to_string(form->SourceImage->Height()) + " pixels";
+            return messages::DescribeSourcePane(nullptr, {});
+        return messages::DescribeSourcePane(form->SourceImage.get(),
+                                            FileNamePart(form->OpenDialog->FileName));
     };
     form->ResultBox->Describe = [form] {
-        if (!form->Shrunk)
-            return std::string("No shrunk picture");
-        return std::to_string(form->ResultImage->Width()) + " x " +
-               std::to_string(form->ResultImage->Height()) + " pixels, shrunk from " +
-               FileNamePart(form->OpenDialog->FileName);
+        return messages::DescribeResultPane(form->Shrunk ? form->ResultImage.get() : nullptr,
+                                            FileNamePart(form->OpenDialog->FileName));
     };
 
     form->OpenButton->OnClick = [form](ui::Button&) { form->OpenPicture(); };

@@ -205,3 +205,25 @@ TEST(PictureSave, RefusesTheOpenedFileUnderAnyNameAndWritesAnyOther) {
     EXPECT_EQ(intoFolder, (Result{Reason::CannotWrite, EISDIR}));
     EXPECT_NE(messages::AfterSave(dir.Path(), intoFolder).find("was not saved"), std::string::npos);
 }
+
+// ---- what a screen reader hears of the panes ----
+
+TEST(PaneDescription, SaysWhatEachPaneShows) {
+    fixtures::TempDir dir;
+    ASSERT_TRUE(
+        fixtures::WriteFile(dir.File("a.jpg"), fixtures::Encode(fixtures::PhotoLike(120, 80))));
+    ASSERT_TRUE(fixtures::WriteFile(dir.File("notes.jpg"), Bytes(2000, 'a')));
+    const picture::OpenedPicture photo = picture::OpenFile(dir.File("a.jpg"));
+    const picture::OpenedPicture notes = picture::OpenFile(dir.File("notes.jpg"));
+    ASSERT_TRUE(photo.result.Ok());
+    const picture::ShrunkPicture shrunk = picture::Shrink(*photo.image, 50);
+    ASSERT_TRUE(shrunk.result.Ok());
+
+    EXPECT_EQ(messages::DescribeSourcePane(nullptr, {}), "No picture opened");
+    EXPECT_EQ(messages::DescribeSourcePane(photo.image.get(), "a.jpg"), "a.jpg, 120 x 80 pixels");
+    EXPECT_EQ(messages::DescribeSourcePane(notes.image.get(), "notes.jpg"),
+              "notes.jpg cannot be shown");
+    EXPECT_EQ(messages::DescribeResultPane(nullptr, "a.jpg"), "No shrunk picture");
+    EXPECT_EQ(messages::DescribeResultPane(shrunk.image.get(), "a.jpg"),
+              "60 x 40 pixels, shrunk from a.jpg");
+}

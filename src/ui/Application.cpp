@@ -1,5 +1,6 @@
 #include "ui/Application.h"
 
+#include <QIcon>
 #include <cstdio>
 
 #include "platform/RuntimeError.h"
@@ -27,6 +28,9 @@ void ReportInMessageBox(int code, uintptr_t address) {
 Application::Application() : QApplication(argumentCount, programArguments) {
     setApplicationName("Vantoro");
     setDesktopFileName("vantoro");
+    // The installed icon, from the hicolor theme; window managers without the desktop entry's
+    // help show it in the title bar and the task switcher.
+    setWindowIcon(QIcon::fromTheme("vantoro"));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
