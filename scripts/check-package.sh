@@ -16,18 +16,7 @@ for tool in cpack dpkg-deb dpkg-shlibdeps file lintian desktop-file-validate app
     command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh installs it"
 done
 
-work=$(mktemp -d)
-xvfb=
-app=
-# Stops what is still running; the program may have ended by itself.
-cleanup() {
-    for pid in $app $xvfb; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/lib/scratch-display.sh
 
 deb=$(./package.sh "$work" | tail -1)
 version=$(dpkg-deb --field "$deb" Version)
@@ -115,15 +104,10 @@ program=$root/usr/bin/vantoro
 if ldd "$program" | grep 'not found'; then
     fail "the packaged program misses the libraries above"
 fi
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+start_xvfb || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
 mkdir -m 700 "$work/runtime"
-DISPLAY=:$(cat "$work/display") XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb \
-    "$program" >"$work/program.log" 2>&1 &
+XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb "$program" >"$work/program.log" 2>&1 &
 app=$!
-export DISPLAY=:$(cat "$work/display")
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" 2>/dev/null | head -1) || true
 if [ -z "$window" ] || ! kill -0 "$app" 2>/dev/null; then
     cat "$work/program.log"

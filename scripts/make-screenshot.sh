@@ -15,23 +15,8 @@ for tool in Xvfb xdotool xwd xwdtopnm pnmquant pnmtopng; do
 done
 scripts/build.sh build
 
-work=$(mktemp -d)
-xvfb=
-app=
-# Stops what is still running; the program may have ended by itself.
-cleanup() {
-    for pid in $app $xvfb; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+source scripts/lib/scratch-display.sh
+start_xvfb || { echo "make-screenshot.sh: Xvfb did not start" >&2; exit 1; }
 export XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 
 build/src/vantoro 2>/dev/null &
