@@ -17,6 +17,7 @@
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/Dialogs.h"
+#include "ui/DiscardInput.h"
 #include "ui/Label.h"
 #include "ui/PaintBox.h"
 #include "ui/Panel.h"
@@ -71,9 +72,10 @@ std::string ProblemText(const std::string& name, PictureProblem problem, int wid
     return "";
 }
 
-// The file-name part of a name: after the last "/", backslash or colon.
+// The file-name part of a name: after the last "/". On Linux a backslash or a colon is an
+// ordinary character of a file name.
 std::string FileNamePart(const std::string& name) {
-    const size_t cut = name.find_last_of("/\\:");
+    const size_t cut = name.rfind('/');
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
@@ -192,8 +194,9 @@ MainForm* BuildMainForm(ui::Window*) {
     form->OpenDialog->Owner = window;
     form->SaveDialog->Owner = window;
     window->CentreOnScreen();
-    // While a send waits for the mail program, the window goes on painting.
-    platform::SetMailWaitIdle(ui::ProcessPaintEvents);
+    // While a send waits for the mail program, the window goes on painting, and what the user
+    // does to it meanwhile is dropped rather than run once the wait is over.
+    platform::SetMailWaitIdle(ui::ProcessEventsDiscardingInput);
     form->MainFormCreated();
     return form;
 }
@@ -322,34 +325,36 @@ void MainForm::MailResult() {
     if (!Shrunk)
         return;
     const std::string subject = FileNamePart(OpenDialog->FileName);
+    // A new folder for every send: a compose window still open from an earlier send keeps the
+    // picture it was given.
     int error = 0;
-    const std::string folder = platform::PrivateFolder(&error);
-    const std::string path = folder + "/" + subject;
-    FileSaveResult saved;
-    if (folder.empty()) {
-        saved.error = error;
-    } else if (!platform::ClearNonFile(path)) {
-        saved.error = errno;
-    } else {
+    std::unique_ptr<platform::SendFolder> folder =
+        platform::SendFolder::Create(platform::TemporaryFolder(), &error);
+    if (folder) {
         ui::BusyCursor busy;
-        saved = ResultImage->SaveToFile(path);
+        platform::MemoryStream encoded;
+        ResultImage->SaveToStream(encoded);
+        error = encoded.Size() == 0
+                    ? EIO
+                    : folder->WriteNewFile(subject, encoded.Memory(), encoded.Size());
     }
-    if (!saved.saved) {
-        Tell("The picture could not be prepared for mail: " + Reason(saved.error) + ".");
+    if (error != 0) {
+        Tell("The picture could not be prepared for mail: " + Reason(error) + ".");
         return;
     }
+    const std::string path = folder->File(subject);
     const uint32_t result = SendFileByMail(path, subject, true);
+    if (result == platform::SUCCESS_SUCCESS)
+        return;
+    const platform::HandOff& handOff = platform::LastHandOff();
+    const std::string reason = handOff.reason.empty() ? "" : " (" + handOff.reason + ")";
+    const std::string byHand = ". The picture is ready to attach by hand: " + path;
     if (result == platform::MAPI_E_USER_ABORT || result == platform::MAPI_E_NOT_SUPPORTED) {
-        Tell("No mail program is set up (xdg-email " +
-             std::string(result == platform::MAPI_E_USER_ABORT ? "was not found"
-                                                               : "found no mail program") +
-             "). The picture is ready to attach by hand: " + path);
-    } else if (result != platform::SUCCESS_SUCCESS) {
-        Tell(
-            "The mail program could not take the picture (xdg-email failed). The picture is ready "
-            "to attach by "
-            "hand: " +
-            path);
+        Tell("No mail program is set up" + reason + byHand);
+    } else if (result == platform::MAPI_E_ATTACHMENT_NOT_FOUND) {
+        Tell("The mail program cannot read the picture" + reason + byHand);
+    } else {
+        Tell("The mail program could not take the picture" + reason + byHand);
     }
 }
 
