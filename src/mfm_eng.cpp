@@ -343,7 +343,12 @@ void MainForm::MailResult() {
         return;
     }
     const std::string path = folder->File(subject);
-    const uint32_t result = SendFileByMail(path, subject, true);
+    uint32_t result = 0;
+    {
+        // The wait cursor says why clicks do nothing while the mail program starts.
+        ui::BusyCursor busy;
+        result = SendFileByMail(path, subject, true);
+    }
     if (result == platform::SUCCESS_SUCCESS)
         return;
     const platform::HandOff& handOff = platform::LastHandOff();
