@@ -1,10 +1,12 @@
 // The send call's records, and the hand-off to the mail programs people use: found through
 // mimeapps.list and desktop entries, each program given its own command line.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -14,6 +16,7 @@
 #include "platform/MailClient.h"
 #include "platform/MailService.h"
 #include "platform/PrivateFolder.h"
+#include "platform/Process.h"
 #include "support/MailEnvironment.h"
 #include "support/StandIn.h"
 
@@ -547,4 +550,25 @@ TEST(SendFolder, OnlyOwnOldFoldersAreCleared) {
     EXPECT_EQ(lstat(recent->Path().c_str(), &st), 0) << "a compose window may still read it";
     EXPECT_EQ(lstat(other.c_str(), &st), 0);
     EXPECT_EQ(fixtures::ReadFile(elsewhere.File("keep.jpg")), bytes) << "the link not followed";
+}
+
+TEST(Process, AChildThatOutlivesTheWaitIsReapedWhenItEnds) {
+    int error = 0;
+    const int pid = platform::StartProcess({"/bin/sh", "-c", "sleep 0.3"}, &error);
+    ASSERT_GT(pid, 0) << error;
+    EXPECT_FALSE(platform::WaitForExit(pid, 20, {}));
+    // Once it has ended, it is gone: no zombie waits for a later send to reap it.
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        usleep(10000);
+        gone = kill(pid, 0) != 0 && errno == ESRCH;
+    }
+    EXPECT_TRUE(gone);
+}
+
+TEST(Process, OutputIsCollectedAndArgumentsPassWhole) {
+    const platform::ProgramOutput out = platform::RunForOutput(
+        {"/bin/sh", "-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "$HOME", "'", ""}, 5000, {});
+    EXPECT_EQ(out.exitCode, 3);
+    EXPECT_EQ(out.text, "a b|$HOME|'||");
 }
