@@ -9,7 +9,7 @@ Also: 30% then 100% sent while the first compose window is still open, the C loc
 from the click to the compose window (cold and warm), and whether Vantoro's window repaints
 within 100 ms while a hand-off waits.
 
-Usage: drive.py VANTORO_BINARY PICTURE [CLIENT...]   (clients: claws thunderbird sylpheed)
+Usage: drive.py VANTORO_BINARY PICTURE [CLIENT...]   (claws thunderbird evolution sylpheed)
 Prints a table and exits 1 when any cell failed, 77 when no client could be tried.
 """
 
@@ -79,6 +79,8 @@ class Display:
 
 class Client:
     """A mail program: its desktop entry, how to make its profile, where its drafts go."""
+
+    needs_bus = False
 
     def __init__(self, key, desktop, program, compose_title):
         self.key = key
@@ -199,10 +201,58 @@ class Thunderbird(Client):
                 for m in mailbox.mbox(path)]
 
 
+class Evolution(Client):
+    """Evolution with one account whose drafts go to the local "On This Computer" store. It needs
+    a session bus (for evolution-data-server); its compose window is titled with the subject."""
+
+    needs_bus = True
+
+    def __init__(self):
+        super().__init__("evolution", "org.gnome.Evolution.desktop", "evolution", None)
+
+    def make_profile(self, home):
+        sources = os.path.join(home, ".config", "evolution", "sources")
+        os.makedirs(sources)
+        files = {
+            "vantoro-account": "[Data Source]\nDisplayName=test@example.invalid\nEnabled=true\n"
+                               "Parent=\n\n[Mail Account]\nBackendName=none\n"
+                               "IdentityUid=vantoro-identity\nNeedsInitialSetup=false\n",
+            "vantoro-identity": "[Data Source]\nDisplayName=test@example.invalid\nEnabled=true\n"
+                                "Parent=vantoro-account\n\n[Mail Identity]\n"
+                                "Address=test@example.invalid\nName=Vantoro Test\n\n"
+                                "[Mail Composition]\nDraftsFolder=folder://local/Drafts\n\n"
+                                "[Mail Submission]\nTransportUid=vantoro-transport\n"
+                                "SentFolder=folder://local/Sent\n",
+            "vantoro-transport": "[Data Source]\nDisplayName=test@example.invalid\n"
+                                 "Enabled=true\nParent=vantoro-account\n\n"
+                                 "[Mail Transport]\nBackendName=sendmail\n",
+        }
+        for name, text in files.items():
+            with open(os.path.join(sources, name + ".source"), "w") as f:
+                f.write(text)
+
+    def version(self):
+        out = run("dpkg-query", "-W", "-f=${Version}", "evolution", check=False)
+        return "Evolution " + out.strip()
+
+    def drafts(self, home):
+        found = []
+        local = os.path.join(home, ".local", "share", "evolution", "mail", "local")
+        for sub in ("cur", "new"):
+            folder = os.path.join(local, ".Drafts", sub)
+            if not os.path.isdir(folder):
+                continue
+            for name in sorted(os.listdir(folder)):
+                with open(os.path.join(folder, name), "rb") as f:
+                    found.append(email.message_from_binary_file(f, policy=email.policy.compat32))
+        return found
+
+
 CLIENTS = {
     "claws": Claws(),
     "thunderbird": Thunderbird(),
     # Sylpheed has no account without a way to receive; this one is never asked to.
+    "evolution": Evolution(),
     "sylpheed": Claws("sylpheed", "sylpheed", ".sylpheed-2.0", "sylpheed.desktop", " - Compose$",
                       "protocol=0\nreceive_server=localhost\nuser_id=test\n"),
 }
@@ -223,13 +273,13 @@ class Session:
 
     def __init__(self, client, display, vantoro, locale):
         self.client = client
+        self.vantoro = None
         self.root = tempfile.mkdtemp(prefix="vantoro-mail-clients-")
         self.home = os.path.join(self.root, "home")
         self.tmp = os.path.join(self.root, "tmp")
         self.photos = os.path.join(self.root, "photos")
         for d in (self.home, self.tmp, self.photos):
             os.makedirs(d)
-        client.make_profile(self.home)
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("XDG_", "DBUS_", "LC_", "DESKTOP_SESSION", "KDE_", "GNOME_"))}
         env.update({
@@ -241,10 +291,24 @@ class Session:
             "MOZ_LEGACY_PROFILES": "1", "LANG": "C.UTF-8",
         })
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        self.env = env
+        try:
+            self.start(client, vantoro, locale)
+        except BaseException:
+            self.close()
+            raise
+
+    def start(self, client, vantoro, locale):
+        env = self.env
+        if client.needs_bus:
+            # A session bus of its own; it has our home in its environment, so close() ends it.
+            address = run("dbus-daemon", "--session", "--fork", "--print-address=1",
+                          env=env).strip()
+            env["DBUS_SESSION_BUS_ADDRESS"] = address
         if locale:
             env["LC_ALL"] = locale
-        self.env = env
-        os.makedirs(env["XDG_CONFIG_HOME"])
+        client.make_profile(self.home)
+        os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
         run("xdg-mime", "default", client.desktop, "x-scheme-handler/mailto", env=env)
         assert run("xdg-mime", "query", "default", "x-scheme-handler/mailto",
                    env=env).strip() == client.desktop
@@ -365,7 +429,7 @@ class Session:
         start = time.monotonic()
         self.click(MAIL_AT)
         self.ready_at = start + 3.3
-        title = self.client.compose_title
+        title = self.client.compose_title or re.escape(name)
         seen = {}
 
         # Watched beside the repaint probes, so that they do not delay the time measured.
@@ -407,19 +471,23 @@ class Session:
         subprocess.run(["import", "-display", self.env["DISPLAY"], "-window", "root",
                         os.path.join(tempfile.gettempdir(), "mail-clients-last-%s.png"
                                      % self.client.key)], env=self.env)
-        self.vantoro.terminate()
-        self.vantoro.wait()
-        # The mail program and whatever it started: every process whose environment has our home.
-        for pid in os.listdir("/proc"):
-            if not pid.isdigit():
-                continue
-            try:
-                with open("/proc/%s/environ" % pid, "rb") as f:
-                    if ("HOME=" + self.home).encode() + b"\0" in f.read():
-                        os.kill(int(pid), 15)
-            except OSError:
-                pass
-        time.sleep(1)
+        if self.vantoro:
+            self.vantoro.terminate()
+            self.vantoro.wait()
+        # The mail program and whatever it started: every process whose environment has our
+        # home. A mail program with a compose window open may ask before it ends, so the ones
+        # still there after a second are killed.
+        for signal_number in (15, 9):
+            for pid in os.listdir("/proc"):
+                if not pid.isdigit():
+                    continue
+                try:
+                    with open("/proc/%s/environ" % pid, "rb") as f:
+                        if ("HOME=" + self.home).encode() + b"\0" in f.read():
+                            os.kill(int(pid), signal_number)
+                except OSError:
+                    pass
+            time.sleep(1)
         shutil.rmtree(self.root, ignore_errors=True)
 
 

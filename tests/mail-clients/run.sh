@@ -3,13 +3,14 @@
 # sudo) with Xvfb and the tools that drive the window, builds Vantoro when build/ has none, and
 # runs drive.py, which prints a table per mail program and the measured times.
 #
-#   tests/mail-clients/run.sh [claws] [thunderbird] [sylpheed]     (default: all three)
+#   tests/mail-clients/run.sh [claws] [thunderbird] [evolution] [sylpheed]   (default: all four)
 #
 # Exit status: 0 when every cell passed, 1 when one failed, 77 when no mail program could run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-packages=(thunderbird claws-mail sylpheed xvfb xdotool x11-apps imagemagick python3 xdg-utils)
+packages=(thunderbird claws-mail sylpheed evolution dbus-daemon xvfb xdotool x11-apps imagemagick
+    python3 xdg-utils)
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
