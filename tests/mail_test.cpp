@@ -477,14 +477,10 @@ TEST(DesktopEntry, OnlyTheMainGroupCountsAndSubfoldersStandForDashes) {
     fixtures::MailEnvironment desktop;
     const std::string folder = desktop.Home() + "/.local/share/applications/vendor";
     mkdir(folder.c_str(), 0700);
-    ASSERT_TRUE(fixtures::WriteFile(
-        folder + "/mail.desktop",
-        fixtures::Bytes(std::string_view("[Desktop Entry]\nName=Mail\nExec=mail --x %u\n"
-                                         "[Desktop Action compose]\nExec=other --compose\n")
-                            .begin(),
-                        std::string_view("[Desktop Entry]\nName=Mail\nExec=mail --x %u\n"
-                                         "[Desktop Action compose]\nExec=other --compose\n")
-                            .end())));
+    const std::string text =
+        "[Desktop Entry]\nName=Mail\nExec=mail --x %u\n"
+        "[Desktop Action compose]\nExec=other --compose\n";
+    ASSERT_TRUE(fixtures::WriteFile(folder + "/mail.desktop", Bytes(text.begin(), text.end())));
     const std::optional<platform::DesktopEntry> entry =
         platform::FindDesktopEntry("vendor-mail.desktop");
     ASSERT_TRUE(entry);
@@ -571,4 +567,70 @@ TEST(Process, OutputIsCollectedAndArgumentsPassWhole) {
         {"/bin/sh", "-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "$HOME", "'", ""}, 5000, {});
     EXPECT_EQ(out.exitCode, 3);
     EXPECT_EQ(out.text, "a b|$HOME|'||");
+}
+
+TEST(MailClient, TheProgramAndItsSandboxAreToldFromTheDesktopEntry) {
+    struct Case {
+        const char* lines;
+        platform::MailClientKind kind;
+        platform::Sandbox sandbox;
+        const char* flatpakApp;
+        std::vector<std::string> command;
+    };
+    using platform::MailClientKind;
+    using platform::Sandbox;
+    const Case cases[] = {
+        {"Exec=/usr/bin/thunderbird %u",
+         MailClientKind::Thunderbird,
+         Sandbox::None,
+         "",
+         {"/usr/bin/thunderbird"}},
+        {"Exec=/opt/betterbird/betterbird %u",
+         MailClientKind::Thunderbird,
+         Sandbox::None,
+         "",
+         {"/opt/betterbird/betterbird"}},
+        {"Exec=/snap/bin/thunderbird %u",
+         MailClientKind::Thunderbird,
+         Sandbox::Snap,
+         "",
+         {"/snap/bin/thunderbird"}},
+        {"X-Flatpak=org.mozilla.Thunderbird\nExec=/usr/bin/flatpak run --branch=stable "
+         "--arch=x86_64 --command=thunderbird --file-forwarding org.mozilla.Thunderbird @@u %u @@",
+         MailClientKind::Thunderbird,
+         Sandbox::Flatpak,
+         "org.mozilla.Thunderbird",
+         {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64", "--command=thunderbird",
+          "--file-forwarding", "org.mozilla.Thunderbird"}},
+        {"Exec=flatpak run org.claws_mail.Claws-Mail %u",
+         MailClientKind::ClawsMail,
+         Sandbox::Flatpak,
+         "org.claws_mail.Claws-Mail",
+         {"flatpak", "run", "org.claws_mail.Claws-Mail"}},
+        {"Exec=claws-mail --compose %u",
+         MailClientKind::ClawsMail,
+         Sandbox::None,
+         "",
+         {"claws-mail"}},
+        {"Exec=env GDK_BACKEND=x11 geary %U",
+         MailClientKind::Geary,
+         Sandbox::None,
+         "",
+         {"env", "GDK_BACKEND=x11", "geary"}},
+        {"Exec=/tmp/recorder %u", MailClientKind::Other, Sandbox::None, "", {"/tmp/recorder"}},
+    };
+    fixtures::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const std::string path = dir.File("entry.desktop");
+        const std::string text = std::string("[Desktop Entry]\nName=Mail\n") + c.lines + "\n";
+        ASSERT_TRUE(fixtures::WriteFile(path, Bytes(text.begin(), text.end())));
+        const std::optional<platform::DesktopEntry> entry = platform::ReadDesktopEntry(path);
+        ASSERT_TRUE(entry);
+        const platform::MailClient client = platform::ClientFromEntry(*entry);
+        EXPECT_EQ(client.kind, c.kind);
+        EXPECT_EQ(client.sandbox, c.sandbox);
+        EXPECT_EQ(client.flatpakApp, c.flatpakApp);
+        EXPECT_EQ(client.command, c.command);
+    }
 }
