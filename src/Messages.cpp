@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/SimpleMapi.h"
+
 using platform::Reason;
 using platform::Result;
 
@@ -89,6 +91,18 @@ std::string AfterMailPreparation(const Result& result) {
     if (result.Ok())
         return "";
     return "The picture could not be prepared for mail: " + Cause(result) + ".";
+}
+
+std::string AfterSend(uint32_t code, const std::string& reason, const std::string& path) {
+    if (code == platform::SUCCESS_SUCCESS)
+        return "";
+    const std::string why = reason.empty() ? "" : " (" + reason + ")";
+    const std::string byHand = ". The picture is ready to attach by hand: " + path;
+    if (code == platform::MAPI_E_USER_ABORT || code == platform::MAPI_E_NOT_SUPPORTED)
+        return "No mail program is set up" + why + byHand;
+    if (code == platform::MAPI_E_ATTACHMENT_NOT_FOUND)
+        return "The mail program cannot read the picture" + why + byHand;
+    return "The mail program could not take the picture" + why + byHand;
 }
 
 std::string DescribeSourcePane(const JpegImage* source, const std::string& name) {

@@ -27,6 +27,12 @@ namespace messages {
 /// What Send by e-mail tells when the attachment could not be written.
 [[nodiscard]] std::string AfterMailPreparation(const platform::Result& result);
 
+/// What Send by e-mail tells after the send call returned code (SendFileByMail's result), with
+/// the mail service's reason in words and the attachment's path, so that the user can attach it
+/// by hand; empty when the message was handed over.
+[[nodiscard]] std::string AfterSend(uint32_t code, const std::string& reason,
+                                    const std::string& path);
+
 /// What the source pane shows, for a screen reader: "No picture opened" without a picture,
 /// else the file's name with its pixel size, or that it cannot be shown.
 [[nodiscard]] std::string DescribeSourcePane(const JpegImage* source, const std::string& name);

@@ -1,7 +1,10 @@
 #include "PictureCommands.h"
 
+#include <cerrno>
+
 #include "platform/FileIdentity.h"
 #include "platform/HalftoneStretch.h"
+#include "platform/PrivateFolder.h"
 
 using platform::Bitmap;
 using platform::Reason;
@@ -96,6 +99,22 @@ Result SaveResult(JpegImage& result, const std::string& chosen, const std::strin
     if (chosen == opened || platform::IsSameFile(chosen, opened))
         return {Reason::SameFile};
     return WriteResult(result, chosen);
+}
+
+MailAttachment PrepareMailAttachment(JpegImage& result, const std::string& name,
+                                     const std::string& parent) {
+    int error = 0;
+    const std::unique_ptr<platform::SendFolder> folder =
+        platform::SendFolder::Create(parent, &error);
+    if (!folder)
+        return {{}, platform::SystemFailure(Reason::CannotWrite, error)};
+    platform::MemoryStream encoded;
+    result.SaveToStream(encoded);
+    error =
+        encoded.Size() == 0 ? EIO : folder->WriteNewFile(name, encoded.Memory(), encoded.Size());
+    if (error != 0)
+        return {{}, platform::SystemFailure(Reason::CannotWrite, error)};
+    return {folder->File(name), {}};
 }
 
 }  // namespace picture

@@ -62,7 +62,7 @@ struct ShrunkPicture {
                                    StepObserver* observer = nullptr);
 
 /// Writes the encoding of the shrunk result to path, safely (an existing file is replaced only
-/// by a complete one): what Save and the preparation of the mail attachment do.
+/// by a complete one): what Save does.
 [[nodiscard]] platform::Result WriteResult(JpegImage& result, const std::string& path,
                                            StepObserver* observer = nullptr);
 
@@ -70,5 +70,19 @@ struct ShrunkPicture {
 /// (./a.jpg, a link), and nothing is written; else WriteResult.
 [[nodiscard]] platform::Result SaveResult(JpegImage& result, const std::string& chosen,
                                           const std::string& opened);
+
+/// What preparing the mail attachment made.
+struct MailAttachment {
+    /// The attachment's full path: the file inside its new folder; empty unless result is Ok.
+    std::string path;
+    /// Ok, or CannotWrite with the errno when the folder or the file could not be made.
+    platform::Result result;
+};
+
+/// Writes the encoding of the shrunk result as the file name inside a new private folder made
+/// in parent (platform::SendFolder), so that no later send can replace it while a mail program
+/// may still read it. name is a file-name part: it holds no "/".
+[[nodiscard]] MailAttachment PrepareMailAttachment(JpegImage& result, const std::string& name,
+                                                   const std::string& parent);
 
 }  // namespace picture

@@ -16,6 +16,7 @@
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
 #include "ui/Dialogs.h"
+#include "ui/DiscardInput.h"
 #include "ui/Label.h"
 #include "ui/PaintBox.h"
 #include "ui/Panel.h"
@@ -28,9 +29,10 @@ MainForm* TheMainForm = nullptr;
 
 namespace {
 
-// The file-name part of a name: after the last "/", backslash or colon.
+// The file-name part of a name: after the last "/". On Linux a backslash or a colon is an
+// ordinary character of a file name.
 std::string FileNamePart(const std::string& name) {
-    const size_t cut = name.find_last_of("/\\:");
+    const size_t cut = name.rfind('/');
     return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
@@ -164,8 +166,9 @@ MainForm* BuildMainForm(ui::Window*) {
     form->OpenDialog->Owner = window;
     form->SaveDialog->Owner = window;
     window->CentreOnScreen();
-    // While a send waits for the mail program, the window goes on painting.
-    platform::SetMailWaitIdle(ui::ProcessPaintEvents);
+    // While a send waits for the mail program, the window goes on painting, and what the user
+    // does to it meanwhile is dropped rather than run once the wait is over.
+    platform::SetMailWaitIdle(ui::ProcessEventsDiscardingInput);
     form->MainFormCreated();
     return form;
 }
@@ -259,35 +262,26 @@ void MainForm::MailResult() {
     if (!Shrunk)
         return;
     const std::string subject = FileNamePart(OpenDialog->FileName);
-    int error = 0;
-    const std::string folder = platform::PrivateFolder(&error);
-    const std::string path = folder + "/" + subject;
-    platform::Result saved;
-    if (folder.empty()) {
-        saved = platform::SystemFailure(platform::Reason::CannotWrite, error);
-    } else if (!platform::ClearNonFile(path)) {
-        saved = platform::SystemFailure(platform::Reason::CannotWrite, errno);
-    } else {
+    picture::MailAttachment attachment;
+    {
         ui::BusyCursor busy;
-        saved = picture::WriteResult(*ResultImage, path);
+        attachment =
+            picture::PrepareMailAttachment(*ResultImage, subject, platform::TemporaryFolder());
     }
-    if (!saved.Ok()) {
-        Tell(messages::AfterMailPreparation(saved));
+    if (!attachment.result.Ok()) {
+        Tell(messages::AfterMailPreparation(attachment.result));
         return;
     }
-    const uint32_t result = SendFileByMail(path, subject, true);
-    if (result == platform::MAPI_E_USER_ABORT || result == platform::MAPI_E_NOT_SUPPORTED) {
-        Tell("No mail program is set up (xdg-email " +
-             std::string(result == platform::MAPI_E_USER_ABORT ? "was not found"
-                                                               : "found no mail program") +
-             "). The picture is ready to attach by hand: " + path);
-    } else if (result != platform::SUCCESS_SUCCESS) {
-        Tell(
-            "The mail program could not take the picture (xdg-email failed). The picture is ready "
-            "to attach by "
-            "hand: " +
-            path);
+    uint32_t result = 0;
+    {
+        // The wait cursor says why clicks do nothing while the mail program starts.
+        ui::BusyCursor busy;
+        result = SendFileByMail(attachment.path, subject, true);
     }
+    const std::string told =
+        messages::AfterSend(result, platform::LastHandOff().reason, attachment.path);
+    if (!told.empty())
+        Tell(told);
 }
 
 // ---- preview painting ----

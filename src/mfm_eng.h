@@ -61,8 +61,9 @@ struct MainForm {
     void ShrinkPicture();
     /// "Save...": writes the encoded result under a chosen name, never over the opened file.
     void SaveResult();
-    /// "Send by e-mail": writes the result into a private folder and hands it to the mail
-    /// program as an attachment.
+    /// "Send by e-mail": writes the result into a new private folder under the opened file's
+    /// name and hands it to the mail program as an attachment; a failure is told with the
+    /// file's path, so that it can be attached by hand.
     void MailResult();
     /// The click of the maker's link: opens the home page in the system's browser.
     void OpenHomePage(ui::Label& sender);

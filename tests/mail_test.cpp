@@ -1,9 +1,26 @@
+// The send call's records, and the hand-off to the mail programs people use: found through
+// mimeapps.list and desktop entries, each program given its own command line.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <map>
 
 #include "mapimail.h"
+#include "platform/DesktopEntry.h"
+#include "platform/MailClient.h"
 #include "platform/MailService.h"
+#include "platform/PrivateFolder.h"
+#include "platform/Process.h"
+#include "support/MailEnvironment.h"
 #include "support/StandIn.h"
 
+using fixtures::Bytes;
 using platform::MapiMessage;
 
 namespace {
@@ -44,6 +61,183 @@ public:
     SentCall call;
 };
 
+std::string PercentDecoded(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// How Thunderbird reads the value of -compose: commas split it except inside a value quoted
+// right after "=", whose quote ends only before a comma or the end; a quoted value is taken as
+// it stands, an unquoted one is percent-decoded.
+std::map<std::string, std::string> ThunderbirdComposeFields(const std::string& value) {
+    std::vector<std::string> pairs(1);
+    char quote = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        const char next = i + 1 < value.size() ? value[i + 1] : ',';
+        if (quote != 0 && c == quote && next == ',') {
+            quote = 0;
+            pairs.back().push_back(c);
+        } else if (quote == 0 && (c == '\'' || c == '"') && i > 0 && value[i - 1] == '=') {
+            quote = c;
+            pairs.back().push_back(c);
+        } else if (c == ',' && quote == 0) {
+            pairs.emplace_back();
+        } else {
+            pairs.back().push_back(c);
+        }
+    }
+    std::map<std::string, std::string> fields;
+    for (const std::string& pair : pairs) {
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string v = pair.substr(equals + 1);
+        if (v.size() >= 2 && (v[0] == '\'' || v[0] == '"') && v.back() == v[0])
+            v = v.substr(1, v.size() - 2);
+        else
+            v = PercentDecoded(v);
+        fields[pair.substr(0, equals)] = v;
+    }
+    return fields;
+}
+
+// The fields of a mailto URL's query, percent-decoded.
+std::map<std::string, std::string> MailtoFields(const std::string& url) {
+    std::map<std::string, std::string> fields;
+    const size_t query = url.find('?');
+    if (url.rfind("mailto:", 0) != 0 || query == std::string::npos)
+        return fields;
+    size_t start = query + 1;
+    while (start <= url.size()) {
+        size_t end = url.find('&', start);
+        if (end == std::string::npos)
+            end = url.size();
+        const std::string pair = url.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        if (equals != std::string::npos)
+            fields[pair.substr(0, equals)] = PercentDecoded(pair.substr(equals + 1));
+        start = end + 1;
+    }
+    return fields;
+}
+
+// The subject and attachment a mail program makes of the command line it was given.
+struct Received {
+    std::string subject;
+    std::string attachment;
+};
+
+Received AsThunderbirdReadsIt(const std::vector<std::string>& args) {
+    if (args.size() != 2 || args[0] != "-compose")
+        return {};
+    std::map<std::string, std::string> fields = ThunderbirdComposeFields(args[1]);
+    std::string url = fields["attachment"];
+    // Each comma of the attachment field would start another attachment.
+    if (url.find(',') != std::string::npos || url.rfind("file://", 0) != 0)
+        return {fields["subject"], "(not one file URL: " + url + ")"};
+    return {fields["subject"], PercentDecoded(url.substr(7))};
+}
+
+Received AsClawsReadsIt(const std::vector<std::string>& args) {
+    if (args.size() != 4 || args[0] != "--compose" || args[2] != "--attach")
+        return {};
+    return {MailtoFields(args[1])["subject"], args[3]};
+}
+
+Received AsMailtoReadsIt(const std::vector<std::string>& args) {
+    if (args.size() != 1)
+        return {};
+    std::map<std::string, std::string> fields = MailtoFields(args[0]);
+    return {fields["subject"], fields["attach"]};
+}
+
+Received AsKMailReadsIt(const std::vector<std::string>& all) {
+    // After the window title that the entry's Exec gives it.
+    if (all.size() != 5 || all[0] != "-qwindowtitle" || all[1] != "KMail")
+        return {};
+    const std::vector<std::string> args(all.begin() + 2, all.end());
+    if (args[0] != "--attach" || args[1].rfind("file://", 0) != 0)
+        return {};
+    return {MailtoFields(args[2])["subject"], PercentDecoded(args[1].substr(7))};
+}
+
+Received AsXdgEmailReadsIt(const std::vector<std::string>& args) {
+    if (args.size() != 5 || args[0] != "--utf8" || args[1] != "--subject" || args[3] != "--attach")
+        return {};
+    return {args[2], args[4]};
+}
+
+// One mail program as the tests set it up: its desktop entry, the stand-in that the entry runs,
+// and how the real program reads its command line.
+struct Client {
+    const char* id;
+    const char* entry;
+    const char* program;
+    Received (*read)(const std::vector<std::string>&);
+};
+
+const Client kClients[] = {
+    {"thunderbird.desktop", "Name=Thunderbird\nExec=thunderbird %u", "thunderbird",
+     AsThunderbirdReadsIt},
+    {"eu.betterbird.Betterbird.desktop", "Name=Betterbird\nExec=betterbird %u", "betterbird",
+     AsThunderbirdReadsIt},
+    {"claws-mail.desktop", "Name=Claws Mail\nExec=claws-mail %u", "claws-mail", AsClawsReadsIt},
+    {"sylpheed.desktop", "Name=Sylpheed\nExec=sylpheed %u", "sylpheed", AsClawsReadsIt},
+    {"org.gnome.Evolution.desktop", "Name=Evolution\nExec=evolution %U", "evolution",
+     AsMailtoReadsIt},
+    {"org.gnome.Geary.desktop", "Name=Geary\nExec=geary %U", "geary", AsMailtoReadsIt},
+    {"org.kde.kmail2.desktop", "Name=KMail\nExec=kmail -qwindowtitle %c %u", "kmail",
+     AsKMailReadsIt},
+    {"recorder.desktop", "Name=Recorder\nExec=recorder %u", "xdg-email", AsXdgEmailReadsIt},
+};
+
+// Names with every character that a command line, a URL or a comma-separated list may take
+// for something else.
+const char* const kNames[] = {
+    "beach.jpg",         "My beach.jpg",       "Tom, Anna.jpg",
+    "Tom's boat.jpg",    "say \"cheese\".jpg", "a=b&c=d.jpg",
+    "100% #1 $HOME.jpg", "Trip: day 1\\2.jpg", "\xC3\x89t\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich.jpg",
+    "it', x.jpg",        "-compose.jpg"};
+
+class MailHandOff : public ::testing::Test {
+protected:
+    fixtures::MailEnvironment desktop;
+    fixtures::TempDir files;
+
+    void SetUp() override { platform::ResetMailAvailabilityForTesting(); }
+    void TearDown() override {
+        platform::ResetMailAvailabilityForTesting();
+        unsetenv("LC_ALL");
+    }
+
+    // A picture file under name in a folder of its own.
+    std::string Picture(const std::string& name, const Bytes& bytes = {0xFF, 0xD8, 0xFF, 0xD9}) {
+        const std::string folder = files.File("f" + std::to_string(++count_));
+        mkdir(folder.c_str(), 0700);
+        const std::string path = folder + "/" + name;
+        EXPECT_TRUE(fixtures::WriteFile(path, bytes));
+        return path;
+    }
+
+    void UseClient(const Client& client) {
+        desktop.SetDefaultMailProgram(client.id, client.entry);
+        desktop.Programs().Add(client.program);
+        desktop.Programs().Add("xdg-email");
+    }
+
+private:
+    int count_ = 0;
+};
+
 }  // namespace
 
 TEST(SendFileByMail, FillsTheMessageAndItsOneAttachment) {
@@ -82,15 +276,156 @@ TEST(SendFileByMail, EmptyValuesAndTheResultPassedThrough) {
     EXPECT_EQ(send.call.flags, 0u);
 }
 
-TEST(MailService, RunsXdgEmailWithEachValueAsOneArgument) {
-    fixtures::StandInPath path;
-    path.Add("xdg-email");
-    platform::ResetMailAvailabilityForTesting();
-    const std::string subject = "Beach \"2026\" it's $HOME; \u00e9t\u00e9.jpg";
-    const std::string file = "/tmp/a folder/Beach \"2026\" it's $HOME; \u00e9t\u00e9.jpg";
-    EXPECT_EQ(SendFileByMail(file, subject, true), platform::SUCCESS_SUCCESS);
-    EXPECT_EQ(path.Arguments("xdg-email"),
-              (std::vector<std::string>{"--subject", subject, "--attach", file}));
+// The exact command lines, for a name with a space, a comma and an apostrophe.
+TEST_F(MailHandOff, EachProgramGetsItsOwnCommandLine) {
+    const std::string path = Picture("Tom, Anna's.jpg");
+    const std::string folder = path.substr(0, path.rfind('/'));
+    // The test's folders hold only characters that need no encoding but "/".
+    ASSERT_EQ(folder.find_first_not_of(
+                  "/abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._"),
+              std::string::npos);
+    std::string encodedFolder;
+    for (char c : folder)
+        encodedFolder += c == '/' ? std::string("%2F") : std::string(1, c);
+    const std::string subject = "Tom%2C%20Anna%27s.jpg";
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"thunderbird",
+         {"-compose", "attachment='file://" + folder + "/" + subject + "',subject=" + subject}},
+        {"betterbird",
+         {"-compose", "attachment='file://" + folder + "/" + subject + "',subject=" + subject}},
+        {"claws-mail", {"--compose", "mailto:?subject=" + subject, "--attach", path}},
+        {"sylpheed", {"--compose", "mailto:?subject=" + subject, "--attach", path}},
+        {"evolution",
+         {"mailto:?subject=" + subject + "&attach=" + encodedFolder + "%2F" + subject}},
+        {"geary", {"mailto:?subject=" + subject + "&attach=" + encodedFolder + "%2F" + subject}},
+        {"kmail",
+         {"-qwindowtitle", "KMail", "--attach", "file://" + folder + "/" + subject,
+          "mailto:?subject=" + subject}},
+        {"xdg-email", {"--utf8", "--subject", "Tom, Anna's.jpg", "--attach", path}},
+    };
+    for (const Client& client : kClients) {
+        SCOPED_TRACE(client.id);
+        UseClient(client);
+        EXPECT_EQ(SendFileByMail(path, "Tom, Anna's.jpg", true), platform::SUCCESS_SUCCESS)
+            << platform::LastHandOff().reason;
+        EXPECT_EQ(desktop.Programs().Arguments(client.program), expected.at(client.program));
+        EXPECT_EQ(platform::LastHandOff().attachment, path);
+    }
+}
+
+// Every awkward name reaches every program whole, read the way that program reads its command
+// line, in the user's locale and in the C locale.
+TEST_F(MailHandOff, EveryNameArrivesWholeInEveryProgramAndLocale) {
+    for (const char* locale : {"", "C"}) {
+        if (*locale != '\0')
+            setenv("LC_ALL", locale, 1);
+        for (const Client& client : kClients) {
+            UseClient(client);
+            for (const char* name : kNames) {
+                SCOPED_TRACE(std::string(client.id) + " / " + name + " / LC_ALL=" + locale);
+                const std::string path = Picture(name);
+                ASSERT_EQ(SendFileByMail(path, name, true), platform::SUCCESS_SUCCESS);
+                const std::vector<std::string> args = desktop.Programs().Arguments(client.program);
+                const Received got = client.read(args);
+                EXPECT_EQ(got.subject, name);
+                EXPECT_EQ(got.attachment, path);
+                if (client.read == AsThunderbirdReadsIt) {
+                    // Plain ASCII: nothing for a C locale to mangle on the way in.
+                    for (const std::string& a : args)
+                        for (char c : a)
+                            EXPECT_LT(static_cast<unsigned char>(c), 0x80u) << a;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MailHandOff, AFlatpakProgramGetsACopyWhereItMayRead) {
+    const Bytes bytes = {0xFF, 0xD8, 1, 2, 3, 0xFF, 0xD9};
+    const std::string path = Picture("Tom, Anna.jpg", bytes);
+    desktop.SetDefaultMailProgram(
+        "org.mozilla.Thunderbird.desktop",
+        "Name=Thunderbird\nX-Flatpak=org.mozilla.Thunderbird\n"
+        "Exec=flatpak run --branch=stable --arch=x86_64 --command=thunderbird "
+        "--file-forwarding org.mozilla.Thunderbird @@u %u @@");
+    desktop.Programs().Add("xdg-email");
+    desktop.Programs().Add("flatpak", 0,
+                           "[Context]\nshared=network;ipc;\nfilesystems=xdg-download:rw;"
+                           "~/.thunderbird;\n");
+    ASSERT_EQ(SendFileByMail(path, "Tom, Anna.jpg", true), platform::SUCCESS_SUCCESS)
+        << platform::LastHandOff().reason;
+    const std::string copy = platform::LastHandOff().attachment;
+    const std::string downloads = desktop.Home() + "/Downloads/Vantoro mail/";
+    ASSERT_EQ(copy.rfind(downloads, 0), 0u) << copy;
+    EXPECT_EQ(fixtures::ReadFile(copy), bytes);
+    const std::vector<std::string> args = desktop.Programs().Arguments("flatpak");
+    ASSERT_GE(args.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.end() - 2),
+              (std::vector<std::string>{"run", "--branch=stable", "--arch=x86_64",
+                                        "--command=thunderbird", "--file-forwarding",
+                                        "org.mozilla.Thunderbird"}));
+    const Received got = AsThunderbirdReadsIt({args.end() - 2, args.end()});
+    EXPECT_EQ(got.subject, "Tom, Anna.jpg");
+    EXPECT_EQ(got.attachment, copy);
+}
+
+TEST_F(MailHandOff, AFlatpakProgramThatMayNotReadIsNotStarted) {
+    const std::string path = Picture("beach.jpg");
+    desktop.SetDefaultMailProgram("org.gnome.Evolution.desktop",
+                                  "Name=Evolution\nExec=flatpak run org.gnome.Evolution %U");
+    desktop.Programs().Add("xdg-email");
+    desktop.Programs().Add("flatpak", 0, "[Context]\nshared=network;ipc;\n");
+    EXPECT_EQ(SendFileByMail(path, "beach.jpg", true), platform::MAPI_E_ATTACHMENT_NOT_FOUND);
+    EXPECT_NE(platform::LastHandOff().reason.find("Flatpak"), std::string::npos);
+    EXPECT_EQ(desktop.Programs().Arguments("flatpak"),
+              (std::vector<std::string>{"info", "--show-permissions", "org.gnome.Evolution"}))
+        << "only asked, never started";
+}
+
+TEST_F(MailHandOff, ASnapProgramGetsACopyInTheHomeFolder) {
+    const std::string path = Picture("beach.jpg");
+    desktop.SetDefaultMailProgram("thunderbird_thunderbird.desktop",
+                                  "Name=Thunderbird\nX-SnapInstanceName=thunderbird\n"
+                                  "Exec=env BAMF_DESKTOP_FILE_HINT=x thunderbird %u");
+    desktop.Programs().Add("xdg-email");
+    desktop.Programs().Add("thunderbird");
+    ASSERT_EQ(SendFileByMail(path, "beach.jpg", true), platform::SUCCESS_SUCCESS);
+    const std::string copy = platform::LastHandOff().attachment;
+    EXPECT_EQ(copy.rfind(desktop.Home() + "/Downloads/Vantoro mail/", 0), 0u) << copy;
+    EXPECT_EQ(AsThunderbirdReadsIt(desktop.Programs().Arguments("thunderbird")).attachment, copy);
+}
+
+TEST_F(MailHandOff, MissingProgramsAndFailuresAreToldWithAReason) {
+    const std::string path = Picture("beach.jpg");
+    struct Case {
+        const char* what;
+        const char* entry;    // the default's desktop entry; null for none
+        const char* program;  // stand-in to add; null for none
+        int exitCode;
+        uint32_t result;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"default program not installed", "Name=Claws Mail\nExec=claws-mail-not-here %u", nullptr,
+         0, platform::MAPI_E_NOT_SUPPORTED, "no mail program"},
+        {"no default, xdg-email finds none", nullptr, nullptr, 0, platform::MAPI_E_NOT_SUPPORTED,
+         "xdg-email found no mail program"},
+        {"program refuses", "Name=Claws Mail\nExec=claws-mail %u", "claws-mail", 1,
+         platform::MAPI_E_FAILURE, "Claws Mail ended with exit code 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::MailEnvironment own;
+        platform::ResetMailAvailabilityForTesting();
+        if (c.entry != nullptr)
+            own.SetDefaultMailProgram("claws-mail.desktop", c.entry);
+        own.Programs().Add("xdg-email", 3);
+        if (c.program != nullptr)
+            own.Programs().Add(c.program, c.exitCode);
+        EXPECT_EQ(SendFileByMail(path, "beach.jpg", true), c.result);
+        EXPECT_NE(platform::LastHandOff().reason.find(c.words), std::string::npos)
+            << platform::LastHandOff().reason;
+    }
 }
 
 TEST(MailService, AvailabilityIsDecidedOnceAtTheFirstSend) {
@@ -98,6 +433,7 @@ TEST(MailService, AvailabilityIsDecidedOnceAtTheFirstSend) {
     platform::ResetMailAvailabilityForTesting();
     EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), platform::MAPI_E_USER_ABORT)
         << "no xdg-email";
+    EXPECT_NE(platform::LastHandOff().reason.find("xdg-utils"), std::string::npos);
     path.Add("xdg-email");
     EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), platform::MAPI_E_USER_ABORT)
         << "a run without mail stays without mail";
@@ -108,6 +444,7 @@ TEST(MailService, AvailabilityIsDecidedOnceAtTheFirstSend) {
     path.Remove("xdg-email");
     EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), platform::MAPI_E_FAILURE)
         << "found once, it is not looked for again";
+    platform::ResetMailAvailabilityForTesting();
 }
 
 TEST(MailService, ExitCodesOfXdgEmail) {
@@ -122,6 +459,178 @@ TEST(MailService, ExitCodesOfXdgEmail) {
         path.Add("xdg-email", c.exitCode);
         platform::ResetMailAvailabilityForTesting();
         EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), c.result) << "exit " << c.exitCode;
+        EXPECT_EQ(platform::LastHandOff().reason.empty(), c.exitCode == 0);
     }
     platform::ResetMailAvailabilityForTesting();
+}
+
+TEST(DesktopEntry, ExecIsSplitByItsQuotingRules) {
+    EXPECT_EQ(platform::SplitExec(R"(/usr/bin/thunderbird %u)"),
+              (std::vector<std::string>{"/usr/bin/thunderbird"}));
+    EXPECT_EQ(platform::SplitExec(R"("/opt/my mail/run" --x="a b" 100%% "q\"\$\\" %F)"),
+              (std::vector<std::string>{"/opt/my mail/run", "--x=a b", "100%", "q\"$\\"}));
+    EXPECT_EQ(platform::SplitExec("kmail -qwindowtitle %c %i %u", "KMail"),
+              (std::vector<std::string>{"kmail", "-qwindowtitle", "KMail"}));
+}
+
+TEST(DesktopEntry, OnlyTheMainGroupCountsAndSubfoldersStandForDashes) {
+    fixtures::MailEnvironment desktop;
+    const std::string folder = desktop.Home() + "/.local/share/applications/vendor";
+    mkdir(folder.c_str(), 0700);
+    const std::string text =
+        "[Desktop Entry]\nName=Mail\nExec=mail --x %u\n"
+        "[Desktop Action compose]\nExec=other --compose\n";
+    ASSERT_TRUE(fixtures::WriteFile(folder + "/mail.desktop", Bytes(text.begin(), text.end())));
+    const std::optional<platform::DesktopEntry> entry =
+        platform::FindDesktopEntry("vendor-mail.desktop");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, "Mail");
+    EXPECT_EQ(entry->exec, (std::vector<std::string>{"mail", "--x"}));
+    EXPECT_FALSE(platform::FindDesktopEntry("../vendor/mail.desktop"));
+}
+
+TEST(SendFolder, EachOneIsNewPrivateAndNeverReplacesAFile) {
+    fixtures::TempDir parent;
+    int error = 0;
+    auto first = platform::SendFolder::Create(parent.Path(), &error);
+    auto second = platform::SendFolder::Create(parent.Path(), &error);
+    ASSERT_TRUE(first && second) << error;
+    EXPECT_NE(first->Path(), second->Path());
+    struct stat st {};
+    ASSERT_EQ(lstat(first->Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const Bytes one = {1, 1, 1};
+    const Bytes two = {2, 2};
+    EXPECT_EQ(first->WriteNewFile("same.jpg", one.data(), one.size()), 0);
+    EXPECT_EQ(second->WriteNewFile("same.jpg", two.data(), two.size()), 0);
+    EXPECT_EQ(fixtures::ReadFile(first->File("same.jpg")), one);
+    EXPECT_EQ(fixtures::ReadFile(second->File("same.jpg")), two);
+    EXPECT_EQ(first->WriteNewFile("same.jpg", two.data(), two.size()), EEXIST);
+    EXPECT_EQ(fixtures::ReadFile(first->File("same.jpg")), one);
+
+    // A link planted under the name is neither followed nor replaced.
+    const std::string victim = parent.File("victim");
+    ASSERT_TRUE(fixtures::WriteFile(victim, one));
+    ASSERT_EQ(symlink(victim.c_str(), first->File("planted.jpg").c_str()), 0);
+    EXPECT_NE(first->WriteNewFile("planted.jpg", two.data(), two.size()), 0);
+    EXPECT_NE(first->CopyNewFile("copy.jpg", first->File("planted.jpg")), 0);
+    EXPECT_EQ(fixtures::ReadFile(victim), one);
+    EXPECT_EQ(first->WriteNewFile("a/b.jpg", two.data(), two.size()), EINVAL);
+}
+
+TEST(SendFolder, OnlyOwnOldFoldersAreCleared) {
+    fixtures::TempDir parent;
+    int error = 0;
+    auto old = platform::SendFolder::Create(parent.Path(), &error);
+    auto recent = platform::SendFolder::Create(parent.Path(), &error);
+    ASSERT_TRUE(old && recent);
+    const Bytes bytes = {7};
+    ASSERT_EQ(old->WriteNewFile("a.jpg", bytes.data(), bytes.size()), 0);
+    ASSERT_EQ(recent->WriteNewFile("a.jpg", bytes.data(), bytes.size()), 0);
+    // An old-looking link to a folder of someone's files, and an old folder of another name.
+    fixtures::TempDir elsewhere;
+    ASSERT_TRUE(fixtures::WriteFile(elsewhere.File("keep.jpg"), bytes));
+    ASSERT_EQ(symlink(elsewhere.Path().c_str(), parent.File("vantoro-mail-link").c_str()), 0);
+    const std::string other = parent.File("other-folder");
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    const time_t longAgo = time(nullptr) - platform::kSendFolderMaxAgeSeconds - 60;
+    const struct timeval times[2] = {{longAgo, 0}, {longAgo, 0}};
+    for (const std::string& path : {old->Path(), other})
+        ASSERT_EQ(utimes(path.c_str(), times), 0);
+    ASSERT_EQ(lutimes(parent.File("vantoro-mail-link").c_str(), times), 0);
+
+    platform::ClearOldSendFolders(parent.Path(), platform::kSendFolderMaxAgeSeconds);
+    struct stat st {};
+    EXPECT_NE(lstat(old->Path().c_str(), &st), 0) << "old and ours: cleared";
+    EXPECT_EQ(lstat(recent->Path().c_str(), &st), 0) << "a compose window may still read it";
+    EXPECT_EQ(lstat(other.c_str(), &st), 0);
+    EXPECT_EQ(fixtures::ReadFile(elsewhere.File("keep.jpg")), bytes) << "the link not followed";
+}
+
+TEST(Process, AChildThatOutlivesTheWaitIsReapedWhenItEnds) {
+    int error = 0;
+    const int pid = platform::StartProcess({"/bin/sh", "-c", "sleep 0.3"}, &error);
+    ASSERT_GT(pid, 0) << error;
+    EXPECT_FALSE(platform::WaitForExit(pid, 20, {}));
+    // Once it has ended, it is gone: no zombie waits for a later send to reap it.
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        usleep(10000);
+        gone = kill(pid, 0) != 0 && errno == ESRCH;
+    }
+    EXPECT_TRUE(gone);
+}
+
+TEST(Process, OutputIsCollectedAndArgumentsPassWhole) {
+    const platform::ProgramOutput out = platform::RunForOutput(
+        {"/bin/sh", "-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "$HOME", "'", ""}, 5000, {});
+    EXPECT_EQ(out.exitCode, 3);
+    EXPECT_EQ(out.text, "a b|$HOME|'||");
+}
+
+TEST(MailClient, TheProgramAndItsSandboxAreToldFromTheDesktopEntry) {
+    struct Case {
+        const char* lines;
+        platform::MailClientKind kind;
+        platform::Sandbox sandbox;
+        const char* flatpakApp;
+        std::vector<std::string> command;
+    };
+    using platform::MailClientKind;
+    using platform::Sandbox;
+    const Case cases[] = {
+        {"Exec=/usr/bin/thunderbird %u",
+         MailClientKind::Thunderbird,
+         Sandbox::None,
+         "",
+         {"/usr/bin/thunderbird"}},
+        {"Exec=/opt/betterbird/betterbird %u",
+         MailClientKind::Thunderbird,
+         Sandbox::None,
+         "",
+         {"/opt/betterbird/betterbird"}},
+        {"Exec=/snap/bin/thunderbird %u",
+         MailClientKind::Thunderbird,
+         Sandbox::Snap,
+         "",
+         {"/snap/bin/thunderbird"}},
+        {"X-Flatpak=org.mozilla.Thunderbird\nExec=/usr/bin/flatpak run --branch=stable "
+         "--arch=x86_64 --command=thunderbird --file-forwarding org.mozilla.Thunderbird @@u %u @@",
+         MailClientKind::Thunderbird,
+         Sandbox::Flatpak,
+         "org.mozilla.Thunderbird",
+         {"/usr/bin/flatpak", "run", "--branch=stable", "--arch=x86_64", "--command=thunderbird",
+          "--file-forwarding", "org.mozilla.Thunderbird"}},
+        {"Exec=flatpak run org.claws_mail.Claws-Mail %u",
+         MailClientKind::ClawsMail,
+         Sandbox::Flatpak,
+         "org.claws_mail.Claws-Mail",
+         {"flatpak", "run", "org.claws_mail.Claws-Mail"}},
+        {"Exec=claws-mail --compose %u",
+         MailClientKind::ClawsMail,
+         Sandbox::None,
+         "",
+         {"claws-mail"}},
+        {"Exec=env GDK_BACKEND=x11 geary %U",
+         MailClientKind::Geary,
+         Sandbox::None,
+         "",
+         {"env", "GDK_BACKEND=x11", "geary"}},
+        {"Exec=/tmp/recorder %u", MailClientKind::Other, Sandbox::None, "", {"/tmp/recorder"}},
+    };
+    fixtures::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        const std::string path = dir.File("entry.desktop");
+        const std::string text = std::string("[Desktop Entry]\nName=Mail\n") + c.lines + "\n";
+        ASSERT_TRUE(fixtures::WriteFile(path, Bytes(text.begin(), text.end())));
+        const std::optional<platform::DesktopEntry> entry = platform::ReadDesktopEntry(path);
+        ASSERT_TRUE(entry);
+        const platform::MailClient client = platform::ClientFromEntry(*entry);
+        EXPECT_EQ(client.kind, c.kind);
+        EXPECT_EQ(client.sandbox, c.sandbox);
+        EXPECT_EQ(client.flatpakApp, c.flatpakApp);
+        EXPECT_EQ(client.command, c.command);
+    }
 }

@@ -3,10 +3,12 @@
 #include "PictureCommands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Messages.h"
 #include "platform/HalftoneStretch.h"
+#include "platform/SimpleMapi.h"
 #include "support/JpegFixtures.h"
 
 using fixtures::Bytes;
@@ -226,4 +228,58 @@ TEST(PaneDescription, SaysWhatEachPaneShows) {
     EXPECT_EQ(messages::DescribeResultPane(nullptr, "a.jpg"), "No shrunk picture");
     EXPECT_EQ(messages::DescribeResultPane(shrunk.image.get(), "a.jpg"),
               "60 x 40 pixels, shrunk from a.jpg");
+}
+
+// ---- the mail attachment ----
+
+TEST(MailAttachment, EachSendWritesItsOwnFileInANewPrivateFolder) {
+    fixtures::TempDir dir;
+    const Bytes jpeg = fixtures::Encode(fixtures::PhotoLike(200, 100));
+    ASSERT_TRUE(fixtures::WriteFile(dir.File("a.jpg"), jpeg));
+    picture::OpenedPicture opened = picture::OpenFile(dir.File("a.jpg"));
+    ASSERT_TRUE(opened.result.Ok());
+    picture::ShrunkPicture small = picture::Shrink(*opened.image, 30);
+    picture::ShrunkPicture large = picture::Shrink(*opened.image, 100);
+    ASSERT_TRUE(small.result.Ok() && large.result.Ok());
+
+    const picture::MailAttachment first =
+        picture::PrepareMailAttachment(*small.image, "Trip: day 1\\2.jpg", dir.File(""));
+    const picture::MailAttachment second =
+        picture::PrepareMailAttachment(*large.image, "Trip: day 1\\2.jpg", dir.File(""));
+    ASSERT_TRUE(first.result.Ok());
+    ASSERT_TRUE(second.result.Ok());
+    EXPECT_NE(first.path, second.path);
+    for (const std::string& path : {first.path, second.path}) {
+        EXPECT_EQ(path.substr(path.rfind('/') + 1), "Trip: day 1\\2.jpg");
+        struct stat folder {};
+        ASSERT_EQ(stat(path.substr(0, path.rfind('/')).c_str(), &folder), 0);
+        EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    }
+    EXPECT_EQ(fixtures::ReadFile(first.path).size(), small.encodedSize);
+    EXPECT_EQ(fixtures::ReadFile(second.path).size(), large.encodedSize);
+
+    const picture::MailAttachment nowhere =
+        picture::PrepareMailAttachment(*small.image, "a.jpg", dir.File("a.jpg"));
+    EXPECT_EQ(nowhere.result.reason, Reason::CannotWrite);
+    EXPECT_TRUE(nowhere.path.empty());
+    EXPECT_NE(messages::AfterMailPreparation(nowhere.result).find("could not be prepared for mail"),
+              std::string::npos);
+}
+
+TEST(MailAttachment, EveryFailedSendNamesTheFileToAttachByHand) {
+    struct Row {
+        uint32_t code;
+        const char* opening;
+    };
+    for (const Row& row :
+         {Row{platform::MAPI_E_USER_ABORT, "No mail program is set up (why)"},
+          Row{platform::MAPI_E_NOT_SUPPORTED, "No mail program is set up (why)"},
+          Row{platform::MAPI_E_ATTACHMENT_NOT_FOUND,
+              "The mail program cannot read the picture (why)"},
+          Row{platform::MAPI_E_FAILURE, "The mail program could not take the picture (why)"}}) {
+        EXPECT_EQ(
+            messages::AfterSend(row.code, "why", "/tmp/x/a.jpg"),
+            std::string(row.opening) + ". The picture is ready to attach by hand: /tmp/x/a.jpg");
+    }
+    EXPECT_EQ(messages::AfterSend(platform::SUCCESS_SUCCESS, "", "/tmp/x/a.jpg"), "");
 }

@@ -1,9 +1,17 @@
 #include "platform/MailService.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/DesktopEntry.h"
+#include "platform/MailClient.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Process.h"
 
 namespace platform {
@@ -13,21 +21,122 @@ namespace {
 // The xdg-email found at the first send; an empty text when there was none.
 std::optional<std::string> mailCommand;
 std::function<void()> waitIdle;
+HandOff lastHandOff;
+
+// How long the small helper programs (xdg-mime, flatpak info) may take.
+constexpr int kQueryWaitMs = 5000;
 
 SendMailCall& Call() {
     static SendMailCall call = MapiSendMail;
     return call;
 }
 
-uint32_t CodeForExit(int exitCode) {
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The default mailto handler's desktop entry, as xdg-mime reports it; nothing when there is no
+// xdg-mime, no default, or no entry of that name.
+std::optional<DesktopEntry> DefaultMailEntry() {
+    const std::string xdgMime = FindOnPath("xdg-mime");
+    if (xdgMime.empty())
+        return std::nullopt;
+    const ProgramOutput out = RunForOutput({xdgMime, "query", "default", "x-scheme-handler/mailto"},
+                                           kQueryWaitMs, waitIdle);
+    if (out.exitCode != 0)
+        return std::nullopt;
+    // Several IDs may be listed; the first one is the default.
+    const std::string id = Trimmed(out.text.substr(0, out.text.find_first_of(";\n")));
+    return FindDesktopEntry(id);
+}
+
+// Whether a Flatpak application may read the user's download folder: its filesystem
+// permissions, as "flatpak info --show-permissions" lists them, include the host, the home
+// folder or the download folder.
+bool FlatpakReadsDownloads(const MailClient& client) {
+    std::string flatpak = client.command.empty() ? "" : client.command[0];
+    if (BaseName(flatpak) != "flatpak")
+        flatpak = FindOnPath("flatpak");
+    if (flatpak.empty() || client.flatpakApp.empty())
+        return false;
+    const ProgramOutput out = RunForOutput(
+        {flatpak, "info", "--show-permissions", client.flatpakApp}, kQueryWaitMs, waitIdle);
+    if (out.exitCode != 0)
+        return false;
+    const size_t key = out.text.find("\nfilesystems=");
+    if (key == std::string::npos)
+        return false;
+    const size_t start = key + 13;
+    const std::string list = out.text.substr(start, out.text.find('\n', start) - start);
+    size_t begin = 0;
+    while (begin < list.size()) {
+        size_t end = list.find(';', begin);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string place = list.substr(begin, end - begin);
+        place = place.substr(0, place.find(':'));
+        if (place == "host" || place == "home" || place == "xdg-download" ||
+            place == "~/Downloads" || place == "~") {
+            return true;
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
+// Puts a copy of the attachment where a sandboxed client can read it; returns its path, or
+// empty with lastHandOff.reason set.
+std::string PlaceForSandbox(const MailClient& client, const std::string& path) {
+    const char* sandbox = client.sandbox == Sandbox::Flatpak ? "Flatpak" : "Snap";
+    // A Snap with the usual "home" permission reads files under the home folder that are not
+    // hidden; a Flatpak says what it may read.
+    if (client.sandbox == Sandbox::Flatpak && !FlatpakReadsDownloads(client)) {
+        lastHandOff.reason = client.name + " runs in a " + sandbox +
+                             " sandbox that may not read the picture's folder";
+        return "";
+    }
+    int error = 0;
+    const std::string downloads = DownloadFolder();
+    // Made as xdg-user-dirs would make it, when the user has none yet.
+    mkdir(downloads.c_str(), 0755);
+    const std::unique_ptr<SendFolder> folder =
+        SendFolder::Create(downloads + "/Vantoro mail", &error);
+    const std::string name = BaseName(path);
+    if (folder)
+        error = folder->CopyNewFile(name, path);
+    if (!folder || error != 0) {
+        lastHandOff.reason = client.name + " runs in a " + sandbox +
+                             " sandbox, and the picture could not be copied where it can read it";
+        return "";
+    }
+    return folder->File(name);
+}
+
+uint32_t CodeForXdgEmailExit(int exitCode) {
     switch (exitCode) {
         case 0:
             return SUCCESS_SUCCESS;
         case 2:
+            lastHandOff.reason = "xdg-email could not read the picture";
             return MAPI_E_ATTACHMENT_NOT_FOUND;
         case 3:
+            lastHandOff.reason = "xdg-email found no mail program";
             return MAPI_E_NOT_SUPPORTED;
         default:
+            lastHandOff.reason = "xdg-email ended with exit code " + std::to_string(exitCode);
             return MAPI_E_FAILURE;
     }
 }
@@ -35,31 +144,63 @@ uint32_t CodeForExit(int exitCode) {
 }  // namespace
 
 uint32_t MapiSendMail(uintptr_t, uintptr_t, const MapiMessage* message, uint32_t, uint32_t) {
+    lastHandOff = {};
     if (!mailCommand)
         mailCommand = FindOnPath("xdg-email");
-    if (mailCommand->empty())
+    if (mailCommand->empty()) {
+        lastHandOff.reason = "xdg-email was not found; the package xdg-utils provides it";
         return MAPI_E_USER_ABORT;
+    }
     if (message == nullptr)
         return MAPI_E_FAILURE;
+    const std::string subject = message->lpszSubject != nullptr ? message->lpszSubject : "";
+    std::string attachment;
+    if (message->nFileCount > 0 && message->lpFiles != nullptr &&
+        message->lpFiles[0].lpszPathName != nullptr) {
+        attachment = message->lpFiles[0].lpszPathName;
+    }
 
-    std::vector<std::string> argv = {*mailCommand};
-    if (message->lpszSubject != nullptr) {
-        argv.push_back("--subject");
-        argv.push_back(message->lpszSubject);
+    MailClient client;
+    client.name = "xdg-email";
+    if (const std::optional<DesktopEntry> entry = DefaultMailEntry()) {
+        client = ClientFromEntry(*entry);
+        if (client.kind == MailClientKind::Other)
+            client.name = "xdg-email";
     }
-    for (uint32_t i = 0; i < message->nFileCount && message->lpFiles != nullptr; ++i) {
-        if (message->lpFiles[i].lpszPathName == nullptr)
-            continue;
-        argv.push_back("--attach");
-        argv.push_back(message->lpFiles[i].lpszPathName);
+    lastHandOff.client = client.name;
+    if (client.kind != MailClientKind::Other && FindOnPath(client.command[0]).empty()) {
+        lastHandOff.reason = "the default mail program " + client.name + " (" + client.command[0] +
+                             ") is not installed";
+        return MAPI_E_NOT_SUPPORTED;
     }
+    if (client.kind != MailClientKind::Other && client.sandbox != Sandbox::None &&
+        !attachment.empty()) {
+        attachment = PlaceForSandbox(client, attachment);
+        if (attachment.empty())
+            return MAPI_E_ATTACHMENT_NOT_FOUND;
+    }
+    lastHandOff.attachment = attachment;
+
     int error = 0;
-    const int pid = StartProcess(argv, &error);
-    if (pid < 0)
+    const int pid = StartProcess(ComposeCommand(client, subject, attachment, *mailCommand), &error);
+    if (pid < 0) {
+        lastHandOff.reason = client.name + " could not be started";
         return MAPI_E_FAILURE;
+    }
     const std::optional<int> exitCode = WaitForExit(pid, kMailWaitMs, waitIdle);
-    // Still running: xdg-email waits on a mail program it started, which has the message.
-    return exitCode ? CodeForExit(*exitCode) : SUCCESS_SUCCESS;
+    // Still running: the mail program (or xdg-email waiting on it) has the message.
+    if (!exitCode)
+        return SUCCESS_SUCCESS;
+    if (client.kind == MailClientKind::Other)
+        return CodeForXdgEmailExit(*exitCode);
+    if (*exitCode == 0)
+        return SUCCESS_SUCCESS;
+    lastHandOff.reason = client.name + " ended with exit code " + std::to_string(*exitCode);
+    return MAPI_E_FAILURE;
+}
+
+const HandOff& LastHandOff() {
+    return lastHandOff;
 }
 
 void SetMailWaitIdle(std::function<void()> idle) {
@@ -76,6 +217,24 @@ const SendMailCall& SendMail() {
 
 void ResetMailAvailabilityForTesting() {
     mailCommand.reset();
+}
+
+std::string DownloadFolder() {
+    const std::string home = Environment("HOME");
+    const std::string configHome = Environment("XDG_CONFIG_HOME");
+    std::ifstream dirs((!configHome.empty() ? configHome : home + "/.config") + "/user-dirs.dirs");
+    for (std::string line; std::getline(dirs, line);) {
+        // The file's one form: XDG_DOWNLOAD_DIR="$HOME/Downloads" or an absolute path.
+        const std::string key = "XDG_DOWNLOAD_DIR=\"";
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
+            continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0)
+            value = home + value.substr(5);
+        if (!value.empty() && value[0] == '/')
+            return value;
+    }
+    return home + "/Downloads";
 }
 
 }  // namespace platform

@@ -1,9 +1,11 @@
-// The mail service behind the send call: the freedesktop xdg-email command, which opens the
-// user's mail program with a new message.
+// The mail service behind the send call: the user's default mail program, found the freedesktop
+// way (the x-scheme-handler/mailto handler and its desktop entry), started with the command line
+// that program takes; xdg-email --utf8 for programs it does not know.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/SimpleMapi.h"
 
@@ -14,16 +16,36 @@ using SendMailCall =
     std::function<uint32_t(uintptr_t lhSession, uintptr_t ulUIParam, const MapiMessage* lpMessage,
                            uint32_t flFlags, uint32_t ulReserved)>;
 
-/// Hands the message to the mail program. Whether there is one is decided once per run, at the
-/// first call: an xdg-email on PATH. Without one every call returns 1 (MAPI_E_USER_ABORT). Else
-/// runs "xdg-email --subject SUBJECT --attach PATH" (no shell) and returns SUCCESS_SUCCESS when
-/// it exits 0 or is still busy after a few seconds (the mail program then has the message),
-/// MAPI_E_NOT_SUPPORTED when it finds no mail program (exit 3), MAPI_E_ATTACHMENT_NOT_FOUND for
-/// a missing file (exit 2), MAPI_E_FAILURE otherwise.
+/// What the last MapiSendMail did, told beside its result code.
+struct HandOff {
+    /// The mail program's name (its desktop entry's Name=), or "xdg-email".
+    std::string client;
+    /// The file the mail program was given: the message's attachment, or a copy of it where a
+    /// sandboxed mail program can read it. Empty when nothing was handed over.
+    std::string attachment;
+    /// Why the send failed, in words; empty when it succeeded.
+    std::string reason;
+};
+
+/// Hands the message to the user's mail program. Whether there is a mail service is decided
+/// once per run, at the first call: xdg-email (xdg-utils) on PATH; without it every call returns
+/// 1 (MAPI_E_USER_ABORT). Otherwise the default mailto handler that "xdg-mime query default"
+/// names is looked up at each call, and Thunderbird, Betterbird, Claws Mail, Sylpheed,
+/// Evolution, Geary and KMail are started directly with their own compose options (no shell);
+/// any other program, or none, is left to "xdg-email --utf8". A mail program confined by Flatpak
+/// or Snap gets a copy of the attachment in the user's download folder when it can read there;
+/// when it cannot, nothing is started and MAPI_E_ATTACHMENT_NOT_FOUND is returned.
+/// Returns SUCCESS_SUCCESS when the program exits 0 or is still busy after kMailWaitMs (it then
+/// has the message); MAPI_E_NOT_SUPPORTED when there is no mail program (xdg-email exit 3, or a
+/// default whose program is missing); MAPI_E_ATTACHMENT_NOT_FOUND for xdg-email's exit 2;
+/// MAPI_E_FAILURE otherwise. LastHandOff() tells the reason.
 uint32_t MapiSendMail(uintptr_t lhSession, uintptr_t ulUIParam, const MapiMessage* lpMessage,
                       uint32_t flFlags, uint32_t ulReserved);
 
-/// Runs while a send waits for xdg-email, so that the window keeps painting.
+/// What the last MapiSendMail did; all empty before the first one.
+[[nodiscard]] const HandOff& LastHandOff();
+
+/// Runs while a send waits for the mail program, so that the window keeps painting.
 void SetMailWaitIdle(std::function<void()> idle);
 
 /// Replaces the send call for tests (an empty function restores MapiSendMail).
@@ -33,7 +55,10 @@ void SetSendMailCallForTesting(SendMailCall call);
 /// Forgets whether a mail service was found, for tests.
 void ResetMailAvailabilityForTesting();
 
-/// How long a send waits for xdg-email before taking the message as handed over.
+/// The user's download folder: XDG_DOWNLOAD_DIR from user-dirs.dirs, else ~/Downloads.
+[[nodiscard]] std::string DownloadFolder();
+
+/// How long a send waits for the mail program before taking the message as handed over.
 inline constexpr int kMailWaitMs = 3000;
 
 }  // namespace platform

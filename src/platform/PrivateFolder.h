@@ -1,16 +1,54 @@
-// A folder of the program's own for files it hands to other programs.
+// Folders of the program's own for files it hands to other programs.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace platform {
 
-/// A folder only this user can enter (mode 0700), made once per run under $TMPDIR (else /tmp)
-/// and kept afterwards. Returns its path, or empty with *error set to an errno value.
-[[nodiscard]] std::string PrivateFolder(int* error);
+/// A new folder, private to the user (mode 0700), made for one file handed to another program.
+/// Each one is new, so no later hand-off, in this run or another, can replace a file given
+/// earlier while a program may still read it. The folder and its file are never deleted while
+/// the program runs; folders of earlier runs go once they are a few days old.
+class SendFolder {
+public:
+    /// Makes a new folder "vantoro-mail-XXXXXX" inside parent (made 0700 first when missing).
+    /// The first time in a run for each parent, clears that parent of its own folders that are
+    /// older than kSendFolderMaxAgeSeconds. Returns null with *error set to an errno value.
+    [[nodiscard]] static std::unique_ptr<SendFolder> Create(const std::string& parent, int* error);
+    ~SendFolder();
+    SendFolder(const SendFolder&) = delete;
+    SendFolder& operator=(const SendFolder&) = delete;
 
-/// Removes whatever stands at path when it is not a regular file (a planted link, say), so that
-/// writing there never follows it. Returns false when something remains that could not go.
-[[nodiscard]] bool ClearNonFile(const std::string& path);
+    /// The folder's full path.
+    [[nodiscard]] const std::string& Path() const { return path_; }
+    /// The full path of name inside the folder.
+    [[nodiscard]] std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+    /// Creates the file name (which must hold no "/") inside the folder with the given bytes.
+    /// Never follows a link and never replaces anything. Returns 0 or an errno value.
+    [[nodiscard]] int WriteNewFile(const std::string& name, const void* data, size_t size);
+    /// Creates the file name inside the folder as a copy of the regular file at from (which is
+    /// not followed when it is a link). Returns 0 or an errno value.
+    [[nodiscard]] int CopyNewFile(const std::string& name, const std::string& from);
+
+private:
+    SendFolder(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+    std::string path_;
+    int fd_;
+};
+
+/// The folder for temporary files: $TMPDIR, else /tmp.
+[[nodiscard]] std::string TemporaryFolder();
+
+/// Removes, inside parent, the folders named "vantoro-mail-..." that belong to this user and
+/// were last changed more than maxAgeSeconds ago, together with what they hold. Links and
+/// anything that is not the user's own are left alone; nothing is followed.
+void ClearOldSendFolders(const std::string& parent, long maxAgeSeconds);
+
+/// How old a send folder of an earlier run must be before it is cleared: a compose window is
+/// not expected to stay open that long.
+inline constexpr long kSendFolderMaxAgeSeconds = 3L * 24 * 60 * 60;
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/Process.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,6 +37,47 @@ int ExitCode(int status) {
     return -1;
 }
 
+// A child that outlives the wait (a mail program started cold lives as long as the user keeps
+// it open) is reaped by a thread of its own the moment it ends.
+void ReapInBackground(pid_t pid) {
+    std::erase(running, pid);
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+int Spawn(const std::vector<std::string>& argv, int outputFd, int* error) {
+    ReapEnded();
+    if (argv.empty()) {
+        *error = EINVAL;
+        return -1;
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    const int result = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (result != 0) {
+        *error = result;
+        return -1;
+    }
+    running.push_back(pid);
+    *error = 0;
+    return pid;
+}
+
 }  // namespace
 
 std::string FindOnPath(const std::string& name) {
@@ -63,24 +106,7 @@ std::string FindOnPath(const std::string& name) {
 }
 
 int StartProcess(const std::vector<std::string>& argv, int* error) {
-    ReapEnded();
-    if (argv.empty()) {
-        *error = EINVAL;
-        return -1;
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int result = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
-    if (result != 0) {
-        *error = result;
-        return -1;
-    }
-    running.push_back(pid);
-    *error = 0;
-    return pid;
+    return Spawn(argv, -1, error);
 }
 
 std::optional<int> WaitForExit(int pid, int timeoutMs, const std::function<void()>& idle) {
@@ -96,12 +122,51 @@ std::optional<int> WaitForExit(int pid, int timeoutMs, const std::function<void(
             std::erase(running, pid);
             return -1;
         }
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ReapInBackground(pid);
             return std::nullopt;
+        }
         if (idle)
             idle();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+ProgramOutput RunForOutput(const std::vector<std::string>& argv, int timeoutMs,
+                           const std::function<void()>& idle) {
+    ProgramOutput output;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return output;
+    int error = 0;
+    const int pid = Spawn(argv, fds[1], &error);
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return output;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool open = true;
+    while (open && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 10) > 0) {
+            char buffer[4096];
+            const ssize_t n = read(fds[0], buffer, sizeof buffer);
+            if (n > 0)
+                output.text.append(buffer, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                open = false;
+        } else if (idle) {
+            idle();
+        }
+    }
+    close(fds[0]);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const std::optional<int> exitCode =
+        WaitForExit(pid, std::max(0, static_cast<int>(left.count())), idle);
+    output.exitCode = exitCode.value_or(-1);
+    return output;
 }
 
 }  // namespace platform

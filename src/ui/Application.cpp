@@ -60,10 +60,6 @@ void InstallRuntimeErrorReport() {
     platform::InstallOutOfMemoryHandler();
 }
 
-void ProcessPaintEvents() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 BusyCursor::BusyCursor() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }

@@ -30,9 +30,6 @@ void RunMessageLoop(Window& window);
 /// program with runtime error 203.
 void InstallRuntimeErrorReport();
 
-/// Handles waiting paint events (and no input), for a wait that must not freeze the window.
-void ProcessPaintEvents();
-
 /// Shows the wait cursor while it lives.
 class BusyCursor {
 public:

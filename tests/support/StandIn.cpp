@@ -10,26 +10,39 @@
 
 namespace fixtures {
 
-StandInPath::StandInPath() {
+StandInPath::StandInPath(bool keepSystemPath) {
     const char* path = std::getenv("PATH");
     savedPath_ = path != nullptr ? path : "";
-    setenv("PATH", dir_.Path().c_str(), 1);
+    const std::string ours = keepSystemPath ? dir_.Path() + ":" + savedPath_ : dir_.Path();
+    setenv("PATH", ours.c_str(), 1);
 }
 
 StandInPath::~StandInPath() {
     setenv("PATH", savedPath_.c_str(), 1);
 }
 
-void StandInPath::Add(const std::string& name, int exitCode) {
+void StandInPath::Add(const std::string& name, int exitCode, const std::string& output) {
     const std::string script = dir_.File(name);
     std::ofstream out(script);
-    // Only shell built-ins: PATH holds nothing else. The ".done" file says the log is complete.
+    // Only shell built-ins: PATH may hold nothing else. The ".done" file says the log is
+    // complete. The output goes in a quoted here-document, taken word for word.
     out << "#!/bin/sh\n"
         << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << Log(name) << "'\n"
-        << ": > '" << Log(name) << ".done'\n"
-        << "exit " << exitCode << "\n";
+        << ": > '" << Log(name) << ".done'\n";
+    if (!output.empty())
+        out << "while IFS= read -r line; do printf '%s\\n' \"$line\"; done <<'END_OF_OUTPUT'\n"
+            << output << "\nEND_OF_OUTPUT\n";
+    out << "exit " << exitCode << "\n";
     out.close();
     chmod(script.c_str(), 0755);
+}
+
+void StandInPath::AddScript(const std::string& name, const std::string& script) {
+    const std::string path = dir_.File(name);
+    std::ofstream out(path);
+    out << "#!/bin/sh\n" << script << "\n";
+    out.close();
+    chmod(path.c_str(), 0755);
 }
 
 void StandInPath::Remove(const std::string& name) {

@@ -1,6 +1,7 @@
 // Send by e-mail: the attachment in a private folder, the hand-off, and what the user is told.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <cstdlib>
@@ -8,11 +9,12 @@
 
 #include "mfm_eng.h"
 #include "platform/MailService.h"
-#include "platform/PrivateFolder.h"
 #include "support/JpegFixtures.h"
+#include "support/MailEnvironment.h"
 #include "support/ScriptedModal.h"
 #include "support/StandIn.h"
 #include "support/Unprivileged.h"
+#include "ui/Button.h"
 #include "ui/ComboBox.h"
 
 using fixtures::Bytes;
@@ -75,7 +77,7 @@ private slots:
         QVERIFY(modal->messages.empty());
     }
 
-    void theResultGoesIntoAPrivateFolderUnderTheOpenedName() {
+    void eachSendLeavesItsOwnFileInANewPrivateFolder() {
         OpenAndShrink();
         form->MailResult();
         QCOMPARE(sent.size(), size_t{1});
@@ -88,42 +90,44 @@ private slots:
         QVERIFY(S_ISDIR(folder.st_mode));
         QCOMPARE(folder.st_mode & 0777, 0700u);
         const Bytes first = fixtures::ReadFile(sent[0].path);
-        QVERIFY(!first.empty());
+        QCOMPARE(fixtures::Decode(first).width, 90);
         QVERIFY(modal->messages.empty());
 
-        // A second send replaces the file; it stays after the send.
-        form->PercentCombo->SetSelectedIndex(5);
+        // Sent at 30%, then at 100% while the first compose window is still open: the first
+        // file keeps the 30% picture.
+        form->PercentCombo->SetSelectedIndex(9);
         form->ShrinkPicture();
         form->MailResult();
         QCOMPARE(sent.size(), size_t{2});
-        QCOMPARE(sent[1].path, sent[0].path);
+        QVERIFY(sent[1].path != sent[0].path);
+        QCOMPARE(std::filesystem::path(sent[1].path).filename().string(),
+                 std::string("My beach.jpg"));
         QCOMPARE(sent[1].subject, std::string("My beach.jpg"));
-        QVERIFY(fixtures::ReadFile(sent[1].path) != first);
-        QVERIFY(fixtures::Decode(fixtures::ReadFile(sent[1].path)).width == 180);
+        QVERIFY(fixtures::ReadFile(sent[0].path) == first);
+        QCOMPARE(fixtures::Decode(fixtures::ReadFile(sent[1].path)).width, 300);
     }
 
-    void aPlantedLinkIsNotFollowed() {
-        OpenAndShrink();
+    void onlyASlashSeparatesFolders() {
+        const std::string name = "Trip: day 1\\2.jpg";
+        QVERIFY(fixtures::WriteFile(dir->File(name), fixtures::ReadFile(photo)));
+        modal->Choose(dir->File(name));
+        form->OpenPicture();
+        form->ShrinkPicture();
         form->MailResult();
-        const std::string attachment = sent.at(0).path;
-        const std::string victim = dir->File("victim.txt");
-        QVERIFY(fixtures::WriteFile(victim, Bytes{'k', 'e', 'e', 'p'}));
-        QCOMPARE(unlink(attachment.c_str()), 0);
-        QCOMPARE(symlink(victim.c_str(), attachment.c_str()), 0);
-        form->MailResult();
-        QVERIFY(fixtures::ReadFile(victim) == (Bytes{'k', 'e', 'e', 'p'}));
-        struct stat st {};
-        QCOMPARE(lstat(attachment.c_str(), &st), 0);
-        QVERIFY(S_ISREG(st.st_mode));
+        QCOMPARE(sent.size(), size_t{1});
+        QCOMPARE(sent[0].subject, name);
+        QCOMPARE(std::filesystem::path(sent[0].path).filename().string(), name);
     }
 
     void failuresAreToldWithThePath_data() {
         QTest::addColumn<uint>("result");
         QTest::addColumn<QString>("words");
         QTest::newRow("no xdg-email")
-            << uint{platform::MAPI_E_USER_ABORT} << "No mail program is set up (xdg-email";
+            << uint{platform::MAPI_E_USER_ABORT} << "No mail program is set up";
         QTest::newRow("no mail program")
             << uint{platform::MAPI_E_NOT_SUPPORTED} << "No mail program is set up";
+        QTest::newRow("sandboxed")
+            << uint{platform::MAPI_E_ATTACHMENT_NOT_FOUND} << "cannot read the picture";
         QTest::newRow("failed") << uint{platform::MAPI_E_FAILURE} << "could not take the picture";
     }
     void failuresAreToldWithThePath() {
@@ -150,18 +154,53 @@ private slots:
         OpenAndShrink();
         form->MailResult();
         QCOMPARE(modal->messages.size(), size_t{1});
-        QVERIFY(modal->messages[0].find("xdg-email was not found") != std::string::npos);
+        QVERIFY2(modal->messages[0].find("xdg-email was not found") != std::string::npos,
+                 modal->messages[0].c_str());
+        platform::ResetMailAvailabilityForTesting();
+    }
+
+    // While the hand-off waits for the mail program, clicks on the window run nowhere, neither
+    // then nor later; once it is over, a click works again.
+    void inputDuringTheWaitIsDropped() {
+        platform::SetSendMailCallForTesting({});
+        platform::ResetMailAvailabilityForTesting();
+        fixtures::MailEnvironment desktop;
+        const std::string calls = dir->File("calls");
+        unlink(calls.c_str());
+        // No default mail program: xdg-email gets the message and takes a while.
+        desktop.Programs().AddScript("xdg-email", "echo call >> '" + calls + "'\nsleep 0.5");
+        OpenAndShrink();
+        const size_t dialogs = modal->shownNames.size();
+        auto click = [](QWidget* button) {
+            const QPointF at(button->width() / 2.0, button->height() / 2.0);
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QCoreApplication::postEvent(
+                    button, new QMouseEvent(
+                                type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                Qt::NoModifier));
+            }
+        };
+        // A double-click on Send and a click on "Open ...", waiting to be handled once the
+        // hand-off has begun.
+        click(form->MailButton);
+        click(form->MailButton);
+        click(form->OpenButton);
+        form->MailResult();
+        QCoreApplication::processEvents();
+        QCOMPARE(fixtures::ReadFile(calls).size(), std::string("call\n").size());
+        QCOMPARE(modal->shownNames.size(), dialogs);
+        QVERIFY(modal->messages.empty());
+
+        click(form->MailButton);
+        QTRY_COMPARE(fixtures::ReadFile(calls).size(), std::string("call\ncall\n").size());
         platform::ResetMailAvailabilityForTesting();
     }
 
     void anAttachmentThatCannotBeWrittenIsNotSent() {
         OpenAndShrink();
-        int error = 0;
-        const std::string folder = platform::PrivateFolder(&error);
-        QVERIFY(!folder.empty());
         const std::string locked = dir->File("locked-tmp");
         QCOMPARE(mkdir(locked.c_str(), 0555), 0);
-        QCOMPARE(chmod(folder.c_str(), 0500), 0);
         setenv("TMPDIR", locked.c_str(), 1);
         const int outcome = fixtures::RunUnprivileged([&] {
             form->MailResult();
@@ -171,7 +210,6 @@ private slots:
             return told && sent.empty() ? 0 : 1;
         });
         setenv("TMPDIR", dir->Path().c_str(), 1);
-        QCOMPARE(chmod(folder.c_str(), 0700), 0);
         QCOMPARE(outcome, 0);
     }
 };

@@ -1,0 +1,177 @@
+#include "platform/MailClient.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform {
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The program the entry really runs: after "flatpak run" its --command= or application ID,
+// after "env" the first word that is not a setting.
+std::string ProgramName(const DesktopEntry& entry) {
+    const std::vector<std::string>& exec = entry.exec;
+    size_t first = 0;
+    if (BaseName(exec[0]) == "env") {
+        first = 1;
+        while (first < exec.size() &&
+               (exec[first].find('=') != std::string::npos || exec[first].rfind("-", 0) == 0)) {
+            ++first;
+        }
+        if (first == exec.size())
+            return "";
+    }
+    if (BaseName(exec[first]) == "flatpak") {
+        for (const std::string& a : exec) {
+            if (a.rfind("--command=", 0) == 0)
+                return BaseName(a.substr(10));
+        }
+        return entry.flatpakApp;
+    }
+    return BaseName(exec[first]);
+}
+
+MailClientKind KindOf(const std::string& word) {
+    const std::string w = Lower(word);
+    const auto has = [&w](const char* part) { return w.find(part) != std::string::npos; };
+    if (has("thunderbird") || has("betterbird"))
+        return MailClientKind::Thunderbird;
+    if (has("claws"))
+        return MailClientKind::ClawsMail;
+    if (has("sylpheed"))
+        return MailClientKind::Sylpheed;
+    if (has("evolution"))
+        return MailClientKind::Evolution;
+    if (has("geary"))
+        return MailClientKind::Geary;
+    if (has("kmail"))
+        return MailClientKind::KMail;
+    return MailClientKind::Other;
+}
+
+std::string MailtoUrl(const std::string& subject, const std::string& attach) {
+    std::string url = "mailto:?subject=" + PercentEncode(subject, false);
+    if (!attach.empty())
+        url += "&attach=" + PercentEncode(attach, false);
+    return url;
+}
+
+// Options of the entry's own Exec that our compose options replace.
+void DropOwnComposeOptions(std::vector<std::string>& command, MailClientKind kind) {
+    std::erase_if(command, [kind](const std::string& a) {
+        if (kind == MailClientKind::Thunderbird)
+            return a == "-compose" || a == "--compose" || a == "-mail";
+        if (kind == MailClientKind::ClawsMail || kind == MailClientKind::Sylpheed)
+            return a == "--compose" || a == "--attach";
+        return false;
+    });
+}
+
+}  // namespace
+
+MailClient ClientFromEntry(const DesktopEntry& entry) {
+    MailClient client;
+    client.name = !entry.name.empty() ? entry.name : entry.id;
+    client.command = entry.exec;
+    client.flatpakApp = entry.flatpakApp;
+    const auto run = std::find(entry.exec.begin(), entry.exec.end(), "run");
+    const bool runsFlatpak =
+        !entry.exec.empty() && BaseName(entry.exec[0]) == "flatpak" && run != entry.exec.end();
+    if (!entry.flatpakApp.empty() || runsFlatpak) {
+        client.sandbox = Sandbox::Flatpak;
+        // Without X-Flatpak=, the application ID is the first word after "run" that is no option.
+        if (client.flatpakApp.empty()) {
+            const auto app = std::find_if(run, entry.exec.end(), [](const std::string& a) {
+                return a != "run" && a.rfind("-", 0) != 0;
+            });
+            if (app != entry.exec.end())
+                client.flatpakApp = *app;
+        }
+    } else if (!entry.snapName.empty()) {
+        client.sandbox = Sandbox::Snap;
+    }
+    client.kind = entry.exec.empty() ? MailClientKind::Other : KindOf(ProgramName(entry));
+    if (client.kind == MailClientKind::Other)
+        client.kind = KindOf(!client.flatpakApp.empty() ? client.flatpakApp : entry.id);
+    DropOwnComposeOptions(client.command, client.kind);
+    if (client.command.empty())
+        client.kind = MailClientKind::Other;
+    return client;
+}
+
+std::vector<std::string> ComposeCommand(const MailClient& client, const std::string& subject,
+                                        const std::string& path, const std::string& xdgEmail) {
+    std::vector<std::string> argv = client.command;
+    switch (client.kind) {
+        case MailClientKind::Thunderbird: {
+            // Thunderbird splits this argument at commas outside quotes and takes a quoted value
+            // as it stands, an unquoted one percent-decoded. So the attachment is a quoted URL
+            // whose "," and "'" are encoded, and the subject is percent-encoded without quotes:
+            // both reach it as plain ASCII, which also keeps the C locale from mangling them.
+            std::string compose;
+            if (!path.empty())
+                compose = "attachment='" + FileUrl(path) + "',";
+            compose += "subject=" + PercentEncode(subject, false);
+            argv.insert(argv.end(), {"-compose", compose});
+            break;
+        }
+        case MailClientKind::ClawsMail:
+        case MailClientKind::Sylpheed:
+            argv.insert(argv.end(), {"--compose", MailtoUrl(subject, "")});
+            if (!path.empty())
+                argv.insert(argv.end(), {"--attach", path});
+            break;
+        case MailClientKind::Evolution:
+        case MailClientKind::Geary:
+            argv.push_back(MailtoUrl(subject, path));
+            break;
+        case MailClientKind::KMail:
+            if (!path.empty())
+                argv.insert(argv.end(), {"--attach", FileUrl(path)});
+            argv.push_back(MailtoUrl(subject, ""));
+            break;
+        case MailClientKind::Other:
+            argv = {xdgEmail, "--utf8", "--subject", subject};
+            if (!path.empty())
+                argv.insert(argv.end(), {"--attach", path});
+            break;
+    }
+    return argv;
+}
+
+std::string PercentEncode(const std::string& text, bool keepSlash) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool alphanumeric =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (alphanumeric) {
+            out.push_back(ch);
+        } else if (c == '-' || c == '.' || c == '_' || c == '~' || (keepSlash && c == '/')) {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+std::string FileUrl(const std::string& path) {
+    return "file://" + PercentEncode(path, true);
+}
+
+}  // namespace platform

@@ -1,0 +1,619 @@
+#!/usr/bin/env python3
+"""Send by e-mail against real mail programs.
+
+For each mail program: a throwaway home with a ready profile (no first-run wizard), the program
+made the default mailto handler with xdg-mime, and Vantoro driven through its window under Xvfb
+(Open, Shrink, Send by e-mail) for every awkward file name. Each compose window is saved as a
+draft; the draft's Subject and attachment bytes are checked against the file Vantoro wrote.
+Also: 30% then 100% sent while the first compose window is still open, the C locale, the time
+from the click to the compose window (cold and warm), and whether Vantoro's window repaints
+within 100 ms while a hand-off waits.
+
+Usage: drive.py VANTORO_BINARY PICTURE [CLIENT...]   (claws thunderbird evolution sylpheed)
+Prints a table and exits 1 when any cell failed, 77 when no client could be tried.
+"""
+
+import email
+import email.header
+import email.policy
+import mailbox
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+NAMES = [
+    "beach.jpg",
+    "My beach.jpg",
+    "Tom, Anna.jpg",
+    "Tom's boat.jpg",
+    "a=b&c=d.jpg",
+    "100% #1 $HOME.jpg",
+    "Trip: day 1\\2.jpg",
+    "\u00e9t\u00e9 \u00e0 Z\u00fcrich.jpg",
+]
+# A name with a double quote cannot be typed into Qt's file dialog (it reads quotes as a list
+# of names), and xdotool types a capital non-ASCII letter as a small one; the unit tests cover
+# both.
+# Sent under LC_ALL=C as well.
+C_LOCALE_NAMES = ["Tom, Anna.jpg", "\u00e9t\u00e9 \u00e0 Z\u00fcrich.jpg"]
+
+# Window positions inside Vantoro's window (client area), the middle of each control.
+OPEN_AT = (45, 17)
+COMBO_AT = (272, 17)
+SHRINK_AT = (370, 18)
+MAIL_AT = (660, 18)
+
+
+def run(*args, env=None, check=True):
+    return subprocess.run(args, env=env, check=check, capture_output=True, text=True).stdout
+
+
+class Display:
+    """An Xvfb of our own, found through -displayfd."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "2560x1600x24", "-nolisten", "tcp"],
+            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class Client:
+    """A mail program: its desktop entry, how to make its profile, where its drafts go."""
+
+    needs_bus = False
+
+    def __init__(self, key, desktop, program, compose_title):
+        self.key = key
+        self.desktop = desktop
+        self.program = program
+        self.compose_title = compose_title
+
+    def version(self):
+        out = run(self.program, "--version", check=False) or ""
+        return out.strip().splitlines()[0] if out.strip() else "?"
+
+
+class Claws(Client):
+    def __init__(self, key="claws", program="claws-mail", config=".claws-mail",
+                 desktop="claws-mail.desktop", compose_title="Compose message",
+                 receive="protocol=6\nreceive_server=\n"):
+        super().__init__(key, desktop, program, compose_title)
+        self.config = config
+        self.receive = receive
+
+    def make_profile(self, home):
+        config = os.path.join(home, self.config)
+        os.makedirs(config)
+        for folder in ("inbox", "sent", "queue", "trash", "draft"):
+            os.makedirs(os.path.join(home, "Mail", folder))
+        with open(os.path.join(config, "accountrc"), "w") as f:
+            f.write("[Account: 1]\naccount_name=test@example.invalid\nis_default=1\n"
+                    "name=Vantoro Test\naddress=test@example.invalid\nsmtp_server=localhost\n"
+                    + self.receive)
+        with open(os.path.join(config, "folderlist.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<folderlist>\n'
+                    '<folder type="mh" name="Mailbox" path="Mail" collapsed="0">\n'
+                    '<folderitem type="inbox" name="inbox" path="inbox"/>\n'
+                    '<folderitem type="outbox" name="sent" path="sent"/>\n'
+                    '<folderitem type="queue" name="queue" path="queue"/>\n'
+                    '<folderitem type="trash" name="trash" path="trash"/>\n'
+                    '<folderitem type="draft" name="draft" path="draft"/>\n'
+                    '</folder>\n</folderlist>\n')
+        # No spell checker: without dictionaries it opens an error box over every compose.
+        rc = "clawsrc" if self.program == "claws-mail" else "sylpheedrc"
+        with open(os.path.join(config, rc), "w") as f:
+            f.write("[Common]\nenable_aspell=0\ncheck_while_typing=0\nenable_gtkspell=0\n")
+
+    def drafts(self, home):
+        folder = os.path.join(home, "Mail", "draft")
+        found = []
+        for name in sorted(os.listdir(folder), key=lambda n: int(n) if n.isdigit() else -1):
+            if name.isdigit():
+                with open(os.path.join(folder, name), "rb") as f:
+                    found.append(email.message_from_binary_file(f, policy=email.policy.compat32))
+        return found
+
+
+class Thunderbird(Client):
+    def __init__(self):
+        super().__init__("thunderbird", "thunderbird.desktop", "thunderbird", "Write:")
+
+    def make_profile(self, home):
+        profile = os.path.join(home, ".thunderbird", "test.default")
+        os.makedirs(profile)
+        with open(os.path.join(home, ".thunderbird", "profiles.ini"), "w") as f:
+            f.write("[Profile0]\nName=default\nIsRelative=1\nPath=test.default\nDefault=1\n\n"
+                    "[General]\nStartWithLastProfile=1\nVersion=2\n")
+        prefs = {
+            "mail.accountmanager.accounts": "account1,account2",
+            "mail.accountmanager.defaultaccount": "account1",
+            "mail.accountmanager.localfoldersserver": "server2",
+            "mail.account.account1.server": "server1",
+            "mail.account.account1.identities": "id1",
+            "mail.account.account2.server": "server2",
+            "mail.server.server1.type": "pop3",
+            "mail.server.server1.hostname": "localhost",
+            "mail.server.server1.port": 1,
+            "mail.server.server1.userName": "test",
+            "mail.server.server1.name": "test@example.invalid",
+            "mail.server.server1.login_at_startup": False,
+            "mail.server.server1.check_new_mail": False,
+            "mail.server.server1.directory-rel": "[ProfD]Mail/localhost",
+            "mail.server.server2.type": "none",
+            "mail.server.server2.hostname": "Local Folders",
+            "mail.server.server2.userName": "nobody",
+            "mail.server.server2.name": "Local Folders",
+            "mail.server.server2.directory-rel": "[ProfD]Mail/Local Folders",
+            "mail.identity.id1.fullName": "Vantoro Test",
+            "mail.identity.id1.useremail": "test@example.invalid",
+            "mail.identity.id1.valid": True,
+            "mail.identity.id1.draft_folder": "mailbox://nobody@Local%20Folders/Drafts",
+            "mail.identity.id1.drafts_folder_picker_mode": "0",
+            "mail.identity.id1.smtpServer": "smtp1",
+            "mail.smtpservers": "smtp1",
+            "mail.smtp.defaultserver": "smtp1",
+            "mail.smtpserver.smtp1.hostname": "localhost",
+            "mail.shell.checkDefaultClient": False,
+            "mail.provider.suppress_dialog_on_startup": True,
+            "mail.spotlight.firstRunDone": True,
+            "mailnews.start_page.enabled": False,
+            "app.update.disabledForTesting": True,
+            "datareporting.policy.dataSubmissionEnabled": False,
+            "toolkit.telemetry.reportingpolicy.firstRun": False,
+            "mail.rights.override": True,
+            "mail.compose.attachment_reminder": False,
+            "mail.spellcheck.inline": False,
+            "mail.inappnotifications.enabled": False,
+            "app.donation.eoy.version.viewed": 999,
+        }
+        with open(os.path.join(profile, "user.js"), "w") as f:
+            for key, value in prefs.items():
+                text = ("true" if value else "false") if isinstance(value, bool) else (
+                    str(value) if isinstance(value, int) else '"%s"' % value)
+                f.write('user_pref("%s", %s);\n' % (key, text))
+
+    def drafts(self, home):
+        path = os.path.join(home, ".thunderbird", "test.default", "Mail", "Local Folders",
+                            "Drafts")
+        if not os.path.exists(path):
+            return []
+        return [email.message_from_bytes(m.as_bytes(), policy=email.policy.compat32)
+                for m in mailbox.mbox(path)]
+
+
+class Evolution(Client):
+    """Evolution with one account whose drafts go to the local "On This Computer" store. It needs
+    a session bus (for evolution-data-server); its compose window is titled with the subject."""
+
+    needs_bus = True
+
+    def __init__(self):
+        super().__init__("evolution", "org.gnome.Evolution.desktop", "evolution", None)
+
+    def make_profile(self, home):
+        sources = os.path.join(home, ".config", "evolution", "sources")
+        os.makedirs(sources)
+        files = {
+            "vantoro-account": "[Data Source]\nDisplayName=test@example.invalid\nEnabled=true\n"
+                               "Parent=\n\n[Mail Account]\nBackendName=none\n"
+                               "IdentityUid=vantoro-identity\nNeedsInitialSetup=false\n",
+            "vantoro-identity": "[Data Source]\nDisplayName=test@example.invalid\nEnabled=true\n"
+                                "Parent=vantoro-account\n\n[Mail Identity]\n"
+                                "Address=test@example.invalid\nName=Vantoro Test\n\n"
+                                "[Mail Composition]\nDraftsFolder=folder://local/Drafts\n\n"
+                                "[Mail Submission]\nTransportUid=vantoro-transport\n"
+                                "SentFolder=folder://local/Sent\n",
+            "vantoro-transport": "[Data Source]\nDisplayName=test@example.invalid\n"
+                                 "Enabled=true\nParent=vantoro-account\n\n"
+                                 "[Mail Transport]\nBackendName=sendmail\n",
+        }
+        for name, text in files.items():
+            with open(os.path.join(sources, name + ".source"), "w") as f:
+                f.write(text)
+
+    def version(self):
+        out = run("dpkg-query", "-W", "-f=${Version}", "evolution", check=False)
+        return "Evolution " + out.strip()
+
+    def drafts(self, home):
+        found = []
+        local = os.path.join(home, ".local", "share", "evolution", "mail", "local")
+        for sub in ("cur", "new"):
+            folder = os.path.join(local, ".Drafts", sub)
+            if not os.path.isdir(folder):
+                continue
+            for name in sorted(os.listdir(folder)):
+                with open(os.path.join(folder, name), "rb") as f:
+                    found.append(email.message_from_binary_file(f, policy=email.policy.compat32))
+        return found
+
+
+CLIENTS = {
+    "claws": Claws(),
+    "thunderbird": Thunderbird(),
+    # Sylpheed has no account without a way to receive; this one is never asked to.
+    "evolution": Evolution(),
+    "sylpheed": Claws("sylpheed", "sylpheed", ".sylpheed-2.0", "sylpheed.desktop", " - Compose$",
+                      "protocol=0\nreceive_server=localhost\nuser_id=test\n"),
+}
+
+
+def subject_of(message):
+    raw = message.get("Subject", "")
+    return str(email.header.make_header(email.header.decode_header(raw)))
+
+
+def attachments_of(message):
+    return [part.get_payload(decode=True) for part in message.walk()
+            if part.get_content_maintype() == "image"]
+
+
+class Session:
+    """One mail program's throwaway desktop, with Vantoro running in it."""
+
+    def __init__(self, client, display, vantoro, locale):
+        self.client = client
+        self.vantoro = None
+        self.root = tempfile.mkdtemp(prefix="vantoro-mail-clients-")
+        self.home = os.path.join(self.root, "home")
+        self.tmp = os.path.join(self.root, "tmp")
+        self.photos = os.path.join(self.root, "photos")
+        for d in (self.home, self.tmp, self.photos):
+            os.makedirs(d)
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("XDG_", "DBUS_", "LC_", "DESKTOP_SESSION", "KDE_", "GNOME_"))}
+        env.update({
+            "HOME": self.home, "DISPLAY": display.name, "TMPDIR": self.tmp,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
+            "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
+            "XDG_RUNTIME_DIR": os.path.join(self.root, "runtime"),
+            "MOZ_LEGACY_PROFILES": "1", "LANG": "C.UTF-8",
+        })
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+        self.env = env
+        try:
+            self.start(client, vantoro, locale)
+        except BaseException:
+            self.close()
+            raise
+
+    def start(self, client, vantoro, locale):
+        env = self.env
+        if client.needs_bus:
+            # A session bus of its own; it has our home in its environment, so close() ends it.
+            address = run("dbus-daemon", "--session", "--fork", "--print-address=1",
+                          env=env).strip()
+            env["DBUS_SESSION_BUS_ADDRESS"] = address
+        if locale:
+            env["LC_ALL"] = locale
+        client.make_profile(self.home)
+        os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
+        run("xdg-mime", "default", client.desktop, "x-scheme-handler/mailto", env=env)
+        assert run("xdg-mime", "query", "default", "x-scheme-handler/mailto",
+                   env=env).strip() == client.desktop
+        self.vantoro = subprocess.Popen([vantoro], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.window = self.wait_for(lambda: self.windows(pid=self.vantoro.pid), 20)[0]
+        # Into the far corner, away from where the mail programs' windows appear (there is no
+        # window manager to place them), so that the repaint probes see Vantoro's window alone.
+        self.xdotool("windowmove", "--sync", self.window, "1780", "1080", check=False)
+        # A window just mapped may not take clicks yet.
+        time.sleep(1)
+        self.sends = []
+        self.ready_at = 0.0
+
+    def xdotool(self, *args, check=True):
+        # xdotool reads what it types in its own locale, whatever Vantoro's is.
+        return run("xdotool", *args, env=dict(self.env, LC_ALL="C.UTF-8"), check=check)
+
+    def windows(self, name=".", pid=None):
+        args = ["search", "--onlyvisible"]
+        if pid:
+            args += ["--pid", str(pid)]
+        out = self.xdotool(*(args + ["--name", name]), check=False)
+        return [w for w in out.split()]
+
+    def title(self, window):
+        return self.xdotool("getwindowname", window, check=False).strip()
+
+    @staticmethod
+    def wait_for(probe, seconds, step=0.02):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            got = probe()
+            if got:
+                return got
+            time.sleep(step)
+        raise TimeoutError
+
+    def click(self, at, window=None):
+        # Vantoro drops clicks while a hand-off waits for the mail program (at most 3 s).
+        time.sleep(max(0.0, self.ready_at - time.monotonic()))
+        window = window or self.window
+        # No window manager: the mail program's windows may lie over ours.
+        self.xdotool("windowraise", window, check=False)
+        self.xdotool("windowfocus", "--sync", window, check=False)
+        self.xdotool("mousemove", "--window", window, str(at[0]), str(at[1]))
+        self.xdotool("click", "1")
+
+    def open_picture(self, name):
+        path = os.path.join(self.photos, name)
+        before = set(self.windows(pid=self.vantoro.pid))
+        self.click(OPEN_AT)
+        dialog = self.wait_for(
+            lambda: [w for w in self.windows(pid=self.vantoro.pid) if w not in before], 10)[0]
+        self.xdotool("windowraise", dialog, check=False)
+        self.xdotool("windowfocus", "--sync", dialog, check=False)
+        time.sleep(0.3)
+        # A letter outside ASCII is typed through a keyboard mapping changed for it, which the
+        # dialog must have read before the next one: those go one by one, slowly.
+        for run_of_text in re.findall(r"[\x00-\x7f]+|[^\x00-\x7f]", path):
+            slow = not run_of_text.isascii()
+            self.xdotool("type", "--delay", "150" if slow else "5", run_of_text)
+            if slow:
+                time.sleep(0.2)
+        self.xdotool("key", "Return")
+        self.wait_for(lambda: dialog not in self.windows(pid=self.vantoro.pid), 10)
+        time.sleep(0.3)
+
+    def choose_percent(self, percent):
+        self.click(COMBO_AT)
+        time.sleep(0.3)
+        self.xdotool("key", "Home")
+        for _ in range(percent // 10 - 1):
+            self.xdotool("key", "Down")
+        self.xdotool("key", "Return")
+        time.sleep(0.2)
+
+    def capture(self, path):
+        run("xwd", "-silent", "-id", self.window, "-out", path, env=self.env)
+
+    def differing_pixels(self, a, b):
+        result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"],
+                                capture_output=True, text=True)
+        try:
+            return int(float(result.stderr.split()[0]))
+        except (ValueError, IndexError):
+            return 10**9
+
+    def probe_repaints(self, start):
+        """While the hand-off waits (3 s from start at most): captures the window, hides it,
+        shows it again (which leaves it empty until Vantoro paints it anew) and times until it
+        looks as before, as often as the wait allows. Returns the times in milliseconds; a
+        probe that saw no repaint within a second counts as None."""
+        times = []
+        reference = os.path.join(self.root, "reference.xwd")
+        now = os.path.join(self.root, "now.xwd")
+        time.sleep(0.15)
+        while time.monotonic() - start < 2.2:
+            self.capture(reference)
+            self.xdotool("windowunmap", "--sync", self.window, check=False)
+            self.xdotool("windowmap", "--sync", self.window, check=False)
+            shown = time.monotonic()
+            took = None
+            while time.monotonic() - shown < 1:
+                self.capture(now)
+                if self.differing_pixels(reference, now) < 500:
+                    took = (time.monotonic() - shown) * 1000
+                    break
+            times.append(took)
+        return times
+
+    def send(self, name, probe_repaint=False):
+        """Clicks Send by e-mail; returns the new compose window, the seconds until it showed
+        and, when asked, the milliseconds until Vantoro's window was repainted after being
+        hidden and shown again during the hand-off's wait."""
+        time.sleep(max(0.0, self.ready_at - time.monotonic()))
+        before = set(self.windows())
+        start = time.monotonic()
+        self.click(MAIL_AT)
+        self.ready_at = start + 3.3
+        title = self.client.compose_title or re.escape(name)
+        seen = {}
+
+        # Watched beside the repaint probes, so that they do not delay the time measured.
+        def watch():
+            end = start + 60
+            while time.monotonic() < end and not seen:
+                fresh = [w for w in self.windows(title) if w not in before]
+                if fresh:
+                    seen.update(window=fresh[0], seconds=time.monotonic() - start)
+                time.sleep(0.02)
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        repaint_ms = self.probe_repaints(start) if probe_repaint else None
+        watcher.join()
+        if not seen:
+            print("no new compose window; windows now:",
+                  [(w, self.title(w)) for w in self.windows()], file=sys.stderr)
+            raise TimeoutError
+        compose, seconds = seen["window"], seen["seconds"]
+        folders = sorted(
+            (os.path.join(self.tmp, d) for d in os.listdir(self.tmp) if d.startswith("vantoro-")),
+            key=os.path.getmtime)
+        newest = folders[-1]
+        files = os.listdir(newest)
+        with open(os.path.join(newest, files[0]), "rb") as f:
+            written = f.read()
+        self.sends.append({"name": name, "bytes": written, "compose": compose})
+        return compose, seconds, repaint_ms
+
+    def save_draft(self, compose):
+        self.xdotool("windowraise", compose, check=False)
+        self.xdotool("windowfocus", "--sync", compose, check=False)
+        time.sleep(0.5)
+        self.xdotool("key", "ctrl+s")
+        time.sleep(1.5)
+
+    def close(self):
+        # What the screen showed when the run ended, for a run that broke off.
+        subprocess.run(["import", "-display", self.env["DISPLAY"], "-window", "root",
+                        os.path.join(tempfile.gettempdir(), "mail-clients-last-%s.png"
+                                     % self.client.key)], env=self.env)
+        if self.vantoro:
+            self.vantoro.terminate()
+            self.vantoro.wait()
+        # The mail program and whatever it started: every process whose environment has our
+        # home. A mail program with a compose window open may ask before it ends, so the ones
+        # still there after a second are killed.
+        for signal_number in (15, 9):
+            for pid in os.listdir("/proc"):
+                if not pid.isdigit():
+                    continue
+                try:
+                    with open("/proc/%s/environ" % pid, "rb") as f:
+                        if ("HOME=" + self.home).encode() + b"\0" in f.read():
+                            os.kill(int(pid), signal_number)
+                except OSError:
+                    pass
+            time.sleep(1)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def check_drafts(session):
+    """Each send must have its own draft with its subject and the very bytes Vantoro wrote."""
+    drafts = [(subject_of(m), attachments_of(m)) for m in session.client.drafts(session.home)]
+    results = []
+    for send in session.sends:
+        match = [d for d in drafts if d[0] == send["name"] and d[1] == [send["bytes"]]]
+        if match:
+            drafts.remove(match[0])
+            results.append((send["name"], "ok"))
+        else:
+            same = [d for d in drafts if d[0] == send["name"]]
+            if not same:
+                results.append((send["name"], "no draft with this subject"))
+            elif not same[0][1]:
+                results.append((send["name"], "no attachment"))
+            else:
+                results.append((send["name"], "other picture attached"))
+    return results
+
+
+def try_client(client, display, vantoro, picture):
+    rows = []
+    timings = {}
+    session = Session(client, display, vantoro, None)
+    try:
+        for name in NAMES:
+            shutil.copy(picture, os.path.join(session.photos, name))
+        first = True
+        for name in NAMES:
+            session.open_picture(name)
+            session.click(SHRINK_AT)
+            time.sleep(0.5)
+            if first:
+                # The same probe with nothing to wait for: what the capture itself costs.
+                timings["idle_repaint_ms"] = session.probe_repaints(time.monotonic())
+            compose, seconds, repaint = session.send(name, probe_repaint=first)
+            timings.setdefault("cold" if first else "warm", []).append(seconds)
+            if first:
+                timings["repaint_ms"] = repaint
+            first = False
+            session.save_draft(compose)
+        # 30%, then 100% while the first compose window stays open; the first is saved last.
+        name = "Two sends.jpg"
+        shutil.copy(picture, os.path.join(session.photos, name))
+        session.open_picture(name)
+        session.choose_percent(30)
+        session.click(SHRINK_AT)
+        time.sleep(0.5)
+        first_compose, _, _ = session.send(name)
+        session.choose_percent(100)
+        session.click(SHRINK_AT)
+        time.sleep(0.5)
+        second_compose, _, _ = session.send(name)
+        session.save_draft(second_compose)
+        session.save_draft(first_compose)
+        rows += [("", n, r) for n, r in check_drafts(session)]
+        rows[-2] = ("", "Two sends.jpg (30%)", rows[-2][2])
+        rows[-1] = ("", "Two sends.jpg (100%)", rows[-1][2])
+    finally:
+        session.close()
+
+    session = Session(client, display, vantoro, "C")
+    try:
+        for name in C_LOCALE_NAMES:
+            shutil.copy(picture, os.path.join(session.photos, name))
+            session.open_picture(name)
+            session.click(SHRINK_AT)
+            time.sleep(0.5)
+            compose, _, _ = session.send(name)
+            session.save_draft(compose)
+        rows += [("LC_ALL=C", n, r) for n, r in check_drafts(session)]
+    finally:
+        session.close()
+    return rows, timings
+
+
+def main():
+    vantoro, picture = sys.argv[1], sys.argv[2]
+    wanted = sys.argv[3:] or list(CLIENTS)
+    display = Display()
+    failed = False
+    tried = 0
+    started = time.monotonic()
+    try:
+        for key in wanted:
+            client = CLIENTS[key]
+            if not shutil.which(client.program):
+                print("%s: not installed, skipped" % client.program)
+                continue
+            tried += 1
+            began = time.monotonic()
+            try:
+                rows, timings = try_client(client, display, vantoro, picture)
+            except (TimeoutError, subprocess.CalledProcessError, OSError) as e:
+                traceback.print_exc()
+                print("| %s | (run broke off: %r) |" % (client.version(), e))
+                failed = True
+                continue
+            print("\n%s (%.0f s)" % (client.version(), time.monotonic() - began))
+            print("| locale | name | subject and picture in the draft |")
+            print("|---|---|---|")
+            for locale, name, result in rows:
+                print("| %s | %s | %s |" % (locale or "C.UTF-8", name, result))
+                failed |= result != "ok"
+            warm = timings.get("warm", [])
+            repaints = timings.get("repaint_ms") or [None]
+            print("click to compose: cold %.2f s, warm median %.2f s (min %.2f, max %.2f)"
+                  % (timings["cold"][0], sorted(warm)[len(warm) // 2], min(warm), max(warm)))
+            print("repaint while the hand-off waits (hidden and shown again, time until it looks "
+                  "as before, including the capture): %s"
+                  % ", ".join("%.0f ms" % r if r is not None else "none within 1 s"
+                              for r in repaints))
+            print("the same probe while Vantoro waits for nothing: %s"
+                  % ", ".join("%.0f ms" % r if r is not None else "none within 1 s"
+                              for r in timings.get("idle_repaint_ms") or [None]))
+            failed |= None in repaints
+    finally:
+        display.close()
+    print("\ntotal %.0f s" % (time.monotonic() - started))
+    if tried == 0:
+        sys.exit(77)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
