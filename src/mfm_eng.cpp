@@ -174,8 +174,8 @@ MainForm* BuildMainForm(ui::Window*) {
 }
 
 void MainForm::OpenHomePage(ui::Label&) {
-    int error = 0;
-    (void)platform::StartProcess({"xdg-open", kHomePageAddress}, &error);
+    // A failed start of the browser shows nothing; the opener is reaped when it ends.
+    (void)platform::StartDetachedProcess({"xdg-open", kHomePageAddress});
 }
 
 // ---- image commands ----

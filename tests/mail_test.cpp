@@ -562,6 +562,27 @@ TEST(Process, AChildThatOutlivesTheWaitIsReapedWhenItEnds) {
     EXPECT_TRUE(gone);
 }
 
+TEST(Process, ADetachedChildIsReapedWhenItEnds) {
+    fixtures::TempDir dir;
+    const std::string pidFile = dir.File("pid");
+    ASSERT_EQ(platform::StartDetachedProcess({"/bin/sh", "-c", "echo $$ > \"$0\"", pidFile}), 0);
+    int pid = 0;
+    for (int i = 0; i < 300 && pid == 0; ++i) {
+        usleep(10000);
+        const fixtures::Bytes text = fixtures::ReadFile(pidFile);
+        if (!text.empty() && text.back() == '\n')
+            pid = std::stoi(std::string(text.begin(), text.end()));
+    }
+    ASSERT_GT(pid, 0);
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        usleep(10000);
+        gone = kill(pid, 0) != 0 && errno == ESRCH;
+    }
+    EXPECT_TRUE(gone) << "no zombie waits for the next start to reap it";
+    EXPECT_EQ(platform::StartDetachedProcess({"/no/such/program"}), ENOENT);
+}
+
 TEST(Process, OutputIsCollectedAndArgumentsPassWhole) {
     const platform::ProgramOutput out = platform::RunForOutput(
         {"/bin/sh", "-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "$HOME", "'", ""}, 5000, {});

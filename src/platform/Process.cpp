@@ -109,6 +109,14 @@ int StartProcess(const std::vector<std::string>& argv, int* error) {
     return Spawn(argv, -1, error);
 }
 
+int StartDetachedProcess(const std::vector<std::string>& argv) {
+    int error = 0;
+    const int pid = Spawn(argv, -1, &error);
+    if (pid > 0)
+        ReapInBackground(pid);
+    return error;
+}
+
 std::optional<int> WaitForExit(int pid, int timeoutMs, const std::function<void()>& idle) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

@@ -17,6 +17,10 @@ namespace platform {
 /// Children that have ended meanwhile are reaped, so none lingers as a zombie.
 [[nodiscard]] int StartProcess(const std::vector<std::string>& argv, int* error);
 
+/// Starts argv as StartProcess does and leaves it to run on its own: nothing waits for it, and
+/// it is reaped the moment it ends. Returns 0, or an errno value when it could not be started.
+[[nodiscard]] int StartDetachedProcess(const std::vector<std::string>& argv);
+
 /// Waits at most timeoutMs for the process pid (from StartProcess) to end, calling idle between
 /// short polls. Returns its exit code (128 + the signal when a signal ended it), or nothing when
 /// it is still running; a background thread then waits for its end, so that it never stays a
