@@ -47,17 +47,24 @@ int WriteAll(int fd, const void* data, size_t size) {
     return 0;
 }
 
+// A listing of the open folder fd, which it takes over (and closes when it cannot list); null
+// when fd is not an open folder.
+DIR* ListFolder(int fd) {
+    if (fd < 0)
+        return nullptr;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr)
+        close(fd);
+    return dir;
+}
+
 // Empties and removes the folder entry name of parentFd; only regular files and links are
 // removed from it (a link is removed, never followed), so a planted folder inside stays.
 void RemoveSendFolder(int parentFd, const char* name) {
-    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    DIR* dir = ListFolder(openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir == nullptr)
         return;
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        close(fd);
-        return;
-    }
+    const int fd = dirfd(dir);
     while (const dirent* entry = readdir(dir)) {
         struct stat st {};
         if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
@@ -141,14 +148,10 @@ std::string TemporaryFolder() {
 }
 
 void ClearOldSendFolders(const std::string& parent, long maxAgeSeconds) {
-    const int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    DIR* dir = ListFolder(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir == nullptr)
         return;
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        close(fd);
-        return;
-    }
+    const int fd = dirfd(dir);
     const time_t now = time(nullptr);
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;

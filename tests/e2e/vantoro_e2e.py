@@ -145,6 +145,17 @@ class Vantoro:
     def shrink(self):
         self.s.click(self.button["Shrink"])
 
+    def start_with_shrunk_beach(self):
+        """Starts the program, opens the made beach.jpg and shrinks it at 30%; returns the
+        result's size report."""
+        make_picture(self.path("beach.jpg"))
+        self.start()
+        self.open("beach.jpg")
+        self.shrink()
+        wait_for("the result's report",
+                 lambda: self.result_label.name.startswith("Size: 192x144"))
+        return self.result_label.name
+
     def alert(self, timeout=10):
         return self.s.wait_window("alert", timeout=timeout)
 
@@ -336,13 +347,8 @@ def save(program):
     answered; the opened file's name gets the refusal; the saved file is the reported size."""
     with Session(program) as s:
         v = Vantoro(s)
-        make_picture(v.path("beach.jpg"))
+        report = v.start_with_shrunk_beach()
         original = open(v.path("beach.jpg"), "rb").read()
-        v.start()
-        v.open("beach.jpg")
-        v.shrink()
-        wait_for("the result's report", lambda: v.result_label.name.startswith("Size: 192x144"))
-        report = v.result_label.name
 
         s.click(v.button["Save..."])
         dialog = v.choose("Save As", "small")
@@ -483,12 +489,7 @@ def send_by_mail(program):
     with Session(program) as s:
         v = Vantoro(s)
         record = install_mail_recorder(s)
-        make_picture(v.path("beach.jpg"))
-        v.start()
-        v.open("beach.jpg")
-        v.shrink()
-        wait_for("the result's report", lambda: v.result_label.name.startswith("Size: 192x144"))
-        report = v.result_label.name
+        report = v.start_with_shrunk_beach()
         s.click(v.button["Send by e-mail"])
         calls = wait_for("the mail program to be started", lambda: recorded_calls(record),
                          timeout=20)
