@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only when some are missing.
+# Installs the Debian packages the build and the tests need, and any packages named as arguments
+# (scripts/install-deps.sh [PACKAGE ...]), only when some are missing.
 # Quiet when everything is already there.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages+=(openbox dbus-daemon at-spi2-core python3-pyatspi xdotool x11-utils im
 # The Debian package and its checks (package.sh, scripts/check-package.sh); the smoke test shows
 # the window through Qt's xcb plugin.
 packages+=(dpkg-dev file lintian desktop-file-utils appstream qt6-qpa-plugins)
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -11,20 +11,7 @@ cd "$(dirname "$0")/../.."
 
 packages=(thunderbird claws-mail sylpheed evolution dbus-daemon xvfb xdotool x11-apps imagemagick
     python3 xdg-utils)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/install-deps.sh "${packages[@]}"
 
 [ -x build/src/vantoro ] || scripts/build.sh build
 exec /usr/bin/python3 tests/mail-clients/drive.py build/src/vantoro tests/corpus/baseline.jpg "$@"
