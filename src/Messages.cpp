@@ -93,9 +93,41 @@ std::string AfterMailPreparation(const Result& result) {
     return "The picture could not be prepared for mail: " + Cause(result) + ".";
 }
 
-std::string AfterSend(uint32_t code, const std::string& reason, const std::string& path) {
+std::string HandOffReason(const platform::HandOff& handOff) {
+    using platform::HandOffFailure;
+    const std::string sandbox =
+        handOff.sandbox == platform::Sandbox::Flatpak ? "a Flatpak" : "a Snap";
+    switch (handOff.failure) {
+        case HandOffFailure::None:
+            break;
+        case HandOffFailure::NoXdgEmail:
+            return "xdg-email was not found; the package xdg-utils provides it";
+        case HandOffFailure::ProgramMissing:
+            return "the default mail program " + handOff.client + " (" + handOff.program +
+                   ") is not installed";
+        case HandOffFailure::SandboxCannotRead:
+            return handOff.client + " runs in " + sandbox +
+                   " sandbox that may not read the picture's folder";
+        case HandOffFailure::SandboxCopyFailed:
+            return handOff.client + " runs in " + sandbox +
+                   " sandbox, and the picture could not be copied where it can read it: " +
+                   std::strerror(handOff.code);
+        case HandOffFailure::CannotStart:
+            return handOff.client + " could not be started: " + std::strerror(handOff.code);
+        case HandOffFailure::XdgEmailCannotRead:
+            return "xdg-email could not read the picture";
+        case HandOffFailure::XdgEmailNoProgram:
+            return "xdg-email found no mail program";
+        case HandOffFailure::ExitCode:
+            return handOff.client + " ended with exit code " + std::to_string(handOff.code);
+    }
+    return "";
+}
+
+std::string AfterSend(uint32_t code, const platform::HandOff& handOff, const std::string& path) {
     if (code == platform::SUCCESS_SUCCESS)
         return "";
+    const std::string reason = HandOffReason(handOff);
     const std::string why = reason.empty() ? "" : " (" + reason + ")";
     const std::string byHand = ". The picture is ready to attach by hand: " + path;
     if (code == platform::MAPI_E_USER_ABORT || code == platform::MAPI_E_NOT_SUPPORTED)

@@ -278,8 +278,7 @@ void MainForm::MailResult() {
         ui::BusyCursor busy;
         result = SendFileByMail(attachment.path, subject, true);
     }
-    const std::string told =
-        messages::AfterSend(result, platform::LastHandOff().reason, attachment.path);
+    const std::string told = messages::AfterSend(result, platform::LastHandOff(), attachment.path);
     if (!told.empty())
         Tell(told);
 }

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <map>
 
+#include "Messages.h"
 #include "mapimail.h"
 #include "platform/DesktopEntry.h"
 #include "platform/MailClient.h"
@@ -307,7 +308,7 @@ TEST_F(MailHandOff, EachProgramGetsItsOwnCommandLine) {
         SCOPED_TRACE(client.id);
         UseClient(client);
         EXPECT_EQ(SendFileByMail(path, "Tom, Anna's.jpg", true), platform::SUCCESS_SUCCESS)
-            << platform::LastHandOff().reason;
+            << messages::HandOffReason(platform::LastHandOff());
         EXPECT_EQ(desktop.Programs().Arguments(client.program), expected.at(client.program));
         EXPECT_EQ(platform::LastHandOff().attachment, path);
     }
@@ -353,7 +354,7 @@ TEST_F(MailHandOff, AFlatpakProgramGetsACopyWhereItMayRead) {
                            "[Context]\nshared=network;ipc;\nfilesystems=xdg-download:rw;"
                            "~/.thunderbird;\n");
     ASSERT_EQ(SendFileByMail(path, "Tom, Anna.jpg", true), platform::SUCCESS_SUCCESS)
-        << platform::LastHandOff().reason;
+        << messages::HandOffReason(platform::LastHandOff());
     const std::string copy = platform::LastHandOff().attachment;
     const std::string downloads = desktop.Home() + "/Downloads/Vantoro mail/";
     ASSERT_EQ(copy.rfind(downloads, 0), 0u) << copy;
@@ -376,7 +377,7 @@ TEST_F(MailHandOff, AFlatpakProgramThatMayNotReadIsNotStarted) {
     desktop.Programs().Add("xdg-email");
     desktop.Programs().Add("flatpak", 0, "[Context]\nshared=network;ipc;\n");
     EXPECT_EQ(SendFileByMail(path, "beach.jpg", true), platform::MAPI_E_ATTACHMENT_NOT_FOUND);
-    EXPECT_NE(platform::LastHandOff().reason.find("Flatpak"), std::string::npos);
+    EXPECT_NE(messages::HandOffReason(platform::LastHandOff()).find("Flatpak"), std::string::npos);
     EXPECT_EQ(desktop.Programs().Arguments("flatpak"),
               (std::vector<std::string>{"info", "--show-permissions", "org.gnome.Evolution"}))
         << "only asked, never started";
@@ -423,8 +424,8 @@ TEST_F(MailHandOff, MissingProgramsAndFailuresAreToldWithAReason) {
         if (c.program != nullptr)
             own.Programs().Add(c.program, c.exitCode);
         EXPECT_EQ(SendFileByMail(path, "beach.jpg", true), c.result);
-        EXPECT_NE(platform::LastHandOff().reason.find(c.words), std::string::npos)
-            << platform::LastHandOff().reason;
+        EXPECT_NE(messages::HandOffReason(platform::LastHandOff()).find(c.words), std::string::npos)
+            << messages::HandOffReason(platform::LastHandOff());
     }
 }
 
@@ -433,7 +434,8 @@ TEST(MailService, AvailabilityIsDecidedOnceAtTheFirstSend) {
     platform::ResetMailAvailabilityForTesting();
     EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), platform::MAPI_E_USER_ABORT)
         << "no xdg-email";
-    EXPECT_NE(platform::LastHandOff().reason.find("xdg-utils"), std::string::npos);
+    EXPECT_NE(messages::HandOffReason(platform::LastHandOff()).find("xdg-utils"),
+              std::string::npos);
     path.Add("xdg-email");
     EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), platform::MAPI_E_USER_ABORT)
         << "a run without mail stays without mail";
@@ -459,7 +461,8 @@ TEST(MailService, ExitCodesOfXdgEmail) {
         path.Add("xdg-email", c.exitCode);
         platform::ResetMailAvailabilityForTesting();
         EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), c.result) << "exit " << c.exitCode;
-        EXPECT_EQ(platform::LastHandOff().reason.empty(), c.exitCode == 0);
+        EXPECT_EQ(platform::LastHandOff().failure == platform::HandOffFailure::None,
+                  c.exitCode == 0);
     }
     platform::ResetMailAvailabilityForTesting();
 }

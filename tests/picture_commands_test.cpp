@@ -267,19 +267,40 @@ TEST(MailAttachment, EachSendWritesItsOwnFileInANewPrivateFolder) {
 }
 
 TEST(MailAttachment, EveryFailedSendNamesTheFileToAttachByHand) {
+    using platform::HandOffFailure;
     struct Row {
         uint32_t code;
-        const char* opening;
+        HandOffFailure failure;
+        int value;
+        const char* text;
     };
-    for (const Row& row :
-         {Row{platform::MAPI_E_USER_ABORT, "No mail program is set up (why)"},
-          Row{platform::MAPI_E_NOT_SUPPORTED, "No mail program is set up (why)"},
-          Row{platform::MAPI_E_ATTACHMENT_NOT_FOUND,
-              "The mail program cannot read the picture (why)"},
-          Row{platform::MAPI_E_FAILURE, "The mail program could not take the picture (why)"}}) {
-        EXPECT_EQ(
-            messages::AfterSend(row.code, "why", "/tmp/x/a.jpg"),
-            std::string(row.opening) + ". The picture is ready to attach by hand: /tmp/x/a.jpg");
+    const Row rows[] = {
+        {platform::MAPI_E_USER_ABORT, HandOffFailure::NoXdgEmail, 0,
+         "No mail program is set up (xdg-email was not found; the package xdg-utils provides it)"},
+        {platform::MAPI_E_NOT_SUPPORTED, HandOffFailure::ProgramMissing, 0,
+         "No mail program is set up (the default mail program Mail (mailer) is not installed)"},
+        {platform::MAPI_E_NOT_SUPPORTED, HandOffFailure::XdgEmailNoProgram, 0,
+         "No mail program is set up (xdg-email found no mail program)"},
+        {platform::MAPI_E_ATTACHMENT_NOT_FOUND, HandOffFailure::SandboxCannotRead, 0,
+         "The mail program cannot read the picture (Mail runs in a Flatpak sandbox that may not "
+         "read the picture's folder)"},
+        {platform::MAPI_E_ATTACHMENT_NOT_FOUND, HandOffFailure::XdgEmailCannotRead, 0,
+         "The mail program cannot read the picture (xdg-email could not read the picture)"},
+        {platform::MAPI_E_FAILURE, HandOffFailure::CannotStart, ENOENT,
+         "The mail program could not take the picture (Mail could not be started: No such file "
+         "or directory)"},
+        {platform::MAPI_E_FAILURE, HandOffFailure::ExitCode, 4,
+         "The mail program could not take the picture (Mail ended with exit code 4)"},
+    };
+    for (const Row& row : rows) {
+        platform::HandOff handOff;
+        handOff.client = "Mail";
+        handOff.program = "mailer";
+        handOff.sandbox = platform::Sandbox::Flatpak;
+        handOff.failure = row.failure;
+        handOff.code = row.value;
+        EXPECT_EQ(messages::AfterSend(row.code, handOff, "/tmp/x/a.jpg"),
+                  std::string(row.text) + ". The picture is ready to attach by hand: /tmp/x/a.jpg");
     }
-    EXPECT_EQ(messages::AfterSend(platform::SUCCESS_SUCCESS, "", "/tmp/x/a.jpg"), "");
+    EXPECT_EQ(messages::AfterSend(platform::SUCCESS_SUCCESS, {}, "/tmp/x/a.jpg"), "");
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -98,14 +99,12 @@ bool FlatpakReadsDownloads(const MailClient& client) {
 }
 
 // Puts a copy of the attachment where a sandboxed client can read it; returns its path, or
-// empty with lastHandOff.reason set.
+// empty with lastHandOff.failure set.
 std::string PlaceForSandbox(const MailClient& client, const std::string& path) {
-    const char* sandbox = client.sandbox == Sandbox::Flatpak ? "Flatpak" : "Snap";
     // A Snap with the usual "home" permission reads files under the home folder that are not
     // hidden; a Flatpak says what it may read.
     if (client.sandbox == Sandbox::Flatpak && !FlatpakReadsDownloads(client)) {
-        lastHandOff.reason = client.name + " runs in a " + sandbox +
-                             " sandbox that may not read the picture's folder";
+        lastHandOff.failure = HandOffFailure::SandboxCannotRead;
         return "";
     }
     int error = 0;
@@ -118,8 +117,8 @@ std::string PlaceForSandbox(const MailClient& client, const std::string& path) {
     if (folder)
         error = folder->CopyNewFile(name, path);
     if (!folder || error != 0) {
-        lastHandOff.reason = client.name + " runs in a " + sandbox +
-                             " sandbox, and the picture could not be copied where it can read it";
+        lastHandOff.failure = HandOffFailure::SandboxCopyFailed;
+        lastHandOff.code = error != 0 ? error : EIO;
         return "";
     }
     return folder->File(name);
@@ -130,13 +129,14 @@ uint32_t CodeForXdgEmailExit(int exitCode) {
         case 0:
             return SUCCESS_SUCCESS;
         case 2:
-            lastHandOff.reason = "xdg-email could not read the picture";
+            lastHandOff.failure = HandOffFailure::XdgEmailCannotRead;
             return MAPI_E_ATTACHMENT_NOT_FOUND;
         case 3:
-            lastHandOff.reason = "xdg-email found no mail program";
+            lastHandOff.failure = HandOffFailure::XdgEmailNoProgram;
             return MAPI_E_NOT_SUPPORTED;
         default:
-            lastHandOff.reason = "xdg-email ended with exit code " + std::to_string(exitCode);
+            lastHandOff.failure = HandOffFailure::ExitCode;
+            lastHandOff.code = exitCode;
             return MAPI_E_FAILURE;
     }
 }
@@ -148,7 +148,7 @@ uint32_t MapiSendMail(uintptr_t, uintptr_t, const MapiMessage* message, uint32_t
     if (!mailCommand)
         mailCommand = FindOnPath("xdg-email");
     if (mailCommand->empty()) {
-        lastHandOff.reason = "xdg-email was not found; the package xdg-utils provides it";
+        lastHandOff.failure = HandOffFailure::NoXdgEmail;
         return MAPI_E_USER_ABORT;
     }
     if (message == nullptr)
@@ -168,9 +168,10 @@ uint32_t MapiSendMail(uintptr_t, uintptr_t, const MapiMessage* message, uint32_t
             client.name = "xdg-email";
     }
     lastHandOff.client = client.name;
+    lastHandOff.program = client.command.empty() ? "" : client.command[0];
+    lastHandOff.sandbox = client.sandbox;
     if (client.kind != MailClientKind::Other && FindOnPath(client.command[0]).empty()) {
-        lastHandOff.reason = "the default mail program " + client.name + " (" + client.command[0] +
-                             ") is not installed";
+        lastHandOff.failure = HandOffFailure::ProgramMissing;
         return MAPI_E_NOT_SUPPORTED;
     }
     if (client.kind != MailClientKind::Other && client.sandbox != Sandbox::None &&
@@ -184,7 +185,8 @@ uint32_t MapiSendMail(uintptr_t, uintptr_t, const MapiMessage* message, uint32_t
     int error = 0;
     const int pid = StartProcess(ComposeCommand(client, subject, attachment, *mailCommand), &error);
     if (pid < 0) {
-        lastHandOff.reason = client.name + " could not be started";
+        lastHandOff.failure = HandOffFailure::CannotStart;
+        lastHandOff.code = error;
         return MAPI_E_FAILURE;
     }
     const std::optional<int> exitCode = WaitForExit(pid, kMailWaitMs, waitIdle);
@@ -195,7 +197,8 @@ uint32_t MapiSendMail(uintptr_t, uintptr_t, const MapiMessage* message, uint32_t
         return CodeForXdgEmailExit(*exitCode);
     if (*exitCode == 0)
         return SUCCESS_SUCCESS;
-    lastHandOff.reason = client.name + " ended with exit code " + std::to_string(*exitCode);
+    lastHandOff.failure = HandOffFailure::ExitCode;
+    lastHandOff.code = *exitCode;
     return MAPI_E_FAILURE;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/MailClient.h"
 #include "platform/SimpleMapi.h"
 
 namespace platform {
@@ -16,17 +17,35 @@ using SendMailCall =
     std::function<uint32_t(uintptr_t lhSession, uintptr_t ulUIParam, const MapiMessage* lpMessage,
                            uint32_t flFlags, uint32_t ulReserved)>;
 
+/// Why the last hand-off failed.
+enum class HandOffFailure {
+    None,                ///< it did not fail
+    NoXdgEmail,          ///< xdg-email (package xdg-utils) is not on PATH
+    ProgramMissing,      ///< the default mail program's command (program) is not installed
+    SandboxCannotRead,   ///< a Flatpak mail program may not read the picture's folder
+    SandboxCopyFailed,   ///< the copy a sandboxed mail program could read was not made (error)
+    CannotStart,         ///< the mail program could not be started (error)
+    XdgEmailCannotRead,  ///< xdg-email could not read the picture (its exit code 2)
+    XdgEmailNoProgram,   ///< xdg-email found no mail program (its exit code 3)
+    ExitCode,            ///< the mail program, or xdg-email, ended with exitCode
+};
+
 /// What the last MapiSendMail did, told beside its result code.
 struct HandOff {
     /// The mail program's name (its desktop entry's Name=), or "xdg-email".
     std::string client;
+    /// The command the mail program is started with (its first word).
+    std::string program;
+    /// The sandbox the mail program runs in.
+    Sandbox sandbox = Sandbox::None;
     /// The file the mail program was given: the message's attachment, or a copy of it where a
     /// sandboxed mail program can read it. Empty when nothing was handed over.
     std::string attachment;
-    /// Why the send failed, in words; empty when it succeeded.
-    std::string reason;
+    /// Why the send failed; None when it succeeded.
+    HandOffFailure failure = HandOffFailure::None;
+    /// The errno behind SandboxCopyFailed and CannotStart, the exit code behind ExitCode.
+    int code = 0;
 };
-
 /// Hands the message to the user's mail program. Whether there is a mail service is decided
 /// once per run, at the first call: xdg-email (xdg-utils) on PATH; without it every call returns
 /// 1 (MAPI_E_USER_ABORT). Otherwise the default mailto handler that "xdg-mime query default"
@@ -38,7 +57,7 @@ struct HandOff {
 /// Returns SUCCESS_SUCCESS when the program exits 0 or is still busy after kMailWaitMs (it then
 /// has the message); MAPI_E_NOT_SUPPORTED when there is no mail program (xdg-email exit 3, or a
 /// default whose program is missing); MAPI_E_ATTACHMENT_NOT_FOUND for xdg-email's exit 2;
-/// MAPI_E_FAILURE otherwise. LastHandOff() tells the reason.
+/// MAPI_E_FAILURE otherwise. LastHandOff() tells why.
 uint32_t MapiSendMail(uintptr_t lhSession, uintptr_t ulUIParam, const MapiMessage* lpMessage,
                       uint32_t flFlags, uint32_t ulReserved);
 
