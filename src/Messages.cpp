@@ -142,15 +142,13 @@ std::string DescribeSourcePane(const JpegImage* source, const std::string& name)
         return "No picture opened";
     if (source->IsEmpty() || !source->Problem().Ok())
         return name + " cannot be shown";
-    return name + ", " + std::to_string(source->Width()) + " x " +
-           std::to_string(source->Height()) + " pixels";
+    return name + ", " + PixelSize(*source);
 }
 
 std::string DescribeResultPane(const JpegImage* result, const std::string& name) {
     if (result == nullptr)
         return "No shrunk picture";
-    return std::to_string(result->Width()) + " x " + std::to_string(result->Height()) +
-           " pixels, shrunk from " + name;
+    return PixelSize(*result) + ", shrunk from " + name;
 }
 
 }  // namespace messages

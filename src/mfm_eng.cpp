@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QPalette>
-#include <cerrno>
 
 #include "Messages.h"
 #include "PictureCommands.h"
 #include "mapimail.h"
+#include "platform/FileNames.h"
 #include "platform/HalftoneStretch.h"
 #include "platform/MailService.h"
 #include "platform/PrivateFolder.h"
@@ -26,17 +26,6 @@
 using platform::Bitmap;
 
 MainForm* TheMainForm = nullptr;
-
-namespace {
-
-// The file-name part of a name: after the last "/". On Linux a backslash or a colon is an
-// ordinary character of a file name.
-std::string FileNamePart(const std::string& name) {
-    const size_t cut = name.rfind('/');
-    return cut == std::string::npos ? name : name.substr(cut + 1);
-}
-
-}  // namespace
 
 // ---- start-up ----
 
@@ -144,11 +133,11 @@ MainForm* BuildMainForm(ui::Window*) {
         if (!form->Loaded)
             return messages::DescribeSourcePane(nullptr, {});
         return messages::DescribeSourcePane(form->SourceImage.get(),
-                                            FileNamePart(form->OpenDialog->FileName));
+                                            platform::FileNamePart(form->OpenDialog->FileName));
     };
     form->ResultBox->Describe = [form] {
         return messages::DescribeResultPane(form->Shrunk ? form->ResultImage.get() : nullptr,
-                                            FileNamePart(form->OpenDialog->FileName));
+                                            platform::FileNamePart(form->OpenDialog->FileName));
     };
 
     form->OpenButton->OnClick = [form](ui::Button&) { form->OpenPicture(); };
@@ -261,7 +250,7 @@ void MainForm::SaveResult() {
 void MainForm::MailResult() {
     if (!Shrunk)
         return;
-    const std::string subject = FileNamePart(OpenDialog->FileName);
+    const std::string subject = platform::FileNamePart(OpenDialog->FileName);
     picture::MailAttachment attachment;
     {
         ui::BusyCursor busy;

@@ -3,17 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
+
+#include "platform/FileNames.h"
 
 namespace platform {
 
 namespace {
-
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
 
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> parts;
@@ -68,10 +64,10 @@ bool IsFile(const std::string& path) {
 
 std::vector<std::string> ApplicationFolders() {
     std::vector<std::string> data;
-    const std::string home = Environment("HOME");
-    const std::string dataHome = Environment("XDG_DATA_HOME");
+    const std::string home = EnvironmentValue("HOME");
+    const std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
     data.push_back(!dataHome.empty() ? dataHome : home + "/.local/share");
-    const std::string dataDirs = Environment("XDG_DATA_DIRS");
+    const std::string dataDirs = EnvironmentValue("XDG_DATA_DIRS");
     for (const std::string& dir :
          SplitList(!dataDirs.empty() ? dataDirs : "/usr/local/share:/usr/share")) {
         data.push_back(dir);

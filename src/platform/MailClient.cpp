@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/FileNames.h"
+
 namespace platform {
 
 namespace {
@@ -13,17 +15,12 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The program the entry really runs: after "flatpak run" its --command= or application ID,
 // after "env" the first word that is not a setting.
 std::string ProgramName(const DesktopEntry& entry) {
     const std::vector<std::string>& exec = entry.exec;
     size_t first = 0;
-    if (BaseName(exec[0]) == "env") {
+    if (FileNamePart(exec[0]) == "env") {
         first = 1;
         while (first < exec.size() &&
                (exec[first].find('=') != std::string::npos || exec[first].rfind("-", 0) == 0)) {
@@ -32,14 +29,14 @@ std::string ProgramName(const DesktopEntry& entry) {
         if (first == exec.size())
             return "";
     }
-    if (BaseName(exec[first]) == "flatpak") {
+    if (FileNamePart(exec[first]) == "flatpak") {
         for (const std::string& a : exec) {
             if (a.rfind("--command=", 0) == 0)
-                return BaseName(a.substr(10));
+                return FileNamePart(a.substr(10));
         }
         return entry.flatpakApp;
     }
-    return BaseName(exec[first]);
+    return FileNamePart(exec[first]);
 }
 
 MailClientKind KindOf(const std::string& word) {
@@ -87,7 +84,7 @@ MailClient ClientFromEntry(const DesktopEntry& entry) {
     client.flatpakApp = entry.flatpakApp;
     const auto run = std::find(entry.exec.begin(), entry.exec.end(), "run");
     const bool runsFlatpak =
-        !entry.exec.empty() && BaseName(entry.exec[0]) == "flatpak" && run != entry.exec.end();
+        !entry.exec.empty() && FileNamePart(entry.exec[0]) == "flatpak" && run != entry.exec.end();
     if (!entry.flatpakApp.empty() || runsFlatpak) {
         client.sandbox = Sandbox::Flatpak;
         // Without X-Flatpak=, the application ID is the first word after "run" that is no option.

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/DesktopEntry.h"
+#include "platform/FileNames.h"
 #include "platform/MailClient.h"
 #include "platform/PrivateFolder.h"
 #include "platform/Process.h"
@@ -32,21 +32,11 @@ SendMailCall& Call() {
     return call;
 }
 
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
         return "";
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The default mailto handler's desktop entry, as xdg-mime reports it; nothing when there is no
@@ -69,7 +59,7 @@ std::optional<DesktopEntry> DefaultMailEntry() {
 // folder or the download folder.
 bool FlatpakReadsDownloads(const MailClient& client) {
     std::string flatpak = client.command.empty() ? "" : client.command[0];
-    if (BaseName(flatpak) != "flatpak")
+    if (FileNamePart(flatpak) != "flatpak")
         flatpak = FindOnPath("flatpak");
     if (flatpak.empty() || client.flatpakApp.empty())
         return false;
@@ -113,7 +103,7 @@ std::string PlaceForSandbox(const MailClient& client, const std::string& path) {
     mkdir(downloads.c_str(), 0755);
     const std::unique_ptr<SendFolder> folder =
         SendFolder::Create(downloads + "/Vantoro mail", &error);
-    const std::string name = BaseName(path);
+    const std::string name = FileNamePart(path);
     if (folder)
         error = folder->CopyNewFile(name, path);
     if (!folder || error != 0) {
@@ -223,8 +213,8 @@ void ResetMailAvailabilityForTesting() {
 }
 
 std::string DownloadFolder() {
-    const std::string home = Environment("HOME");
-    const std::string configHome = Environment("XDG_CONFIG_HOME");
+    const std::string home = EnvironmentValue("HOME");
+    const std::string configHome = EnvironmentValue("XDG_CONFIG_HOME");
     std::ifstream dirs((!configHome.empty() ? configHome : home + "/.config") + "/user-dirs.dirs");
     for (std::string line; std::getline(dirs, line);) {
         // The file's one form: XDG_DOWNLOAD_DIR="$HOME/Downloads" or an absolute path.

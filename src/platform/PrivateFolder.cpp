@@ -10,6 +10,8 @@
 #include <ctime>
 #include <set>
 
+#include "platform/FileNames.h"
+
 namespace platform {
 
 namespace {
@@ -143,8 +145,8 @@ int SendFolder::CopyNewFile(const std::string& name, const std::string& from) {
 }
 
 std::string TemporaryFolder() {
-    const char* base = std::getenv("TMPDIR");
-    return base != nullptr && *base != '\0' ? base : "/tmp";
+    const std::string base = EnvironmentValue("TMPDIR");
+    return !base.empty() ? base : "/tmp";
 }
 
 void ClearOldSendFolders(const std::string& parent, long maxAgeSeconds) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/FileNames.h"
 #include "platform/RuntimeError.h"
 
 namespace platform {
@@ -17,20 +18,6 @@ namespace {
 
 // Each read or write call is capped so that sizes never overflow ssize_t.
 constexpr size_t kMaxChunk = size_t{1} << 30;
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The permission bits a newly created file gets from this process.
 unsigned CreationMode() {
@@ -127,7 +114,7 @@ Opened<FileWriteStream> FileWriteStream::Create(const std::string& path) {
             return {nullptr, SystemFailure(Reason::CannotWrite, EINVAL)};
         mode = st.st_mode & 07777;
     }
-    std::string temporary = FolderOf(target) + "/." + NameOf(target) + ".XXXXXX";
+    std::string temporary = FolderPart(target) + "/." + FileNamePart(target) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return {nullptr, SystemFailure(Reason::CannotWrite, errno)};

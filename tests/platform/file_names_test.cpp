@@ -1,0 +1,28 @@
+// The parts of a file's name: only "/" separates folders.
+#include "platform/FileNames.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+TEST(FileNames, OnlyASlashSeparatesFolders) {
+    struct Row {
+        const char* path;
+        const char* folder;
+        const char* name;
+    };
+    for (const Row& row : {Row{"/home/anna/beach.jpg", "/home/anna", "beach.jpg"},
+                           Row{"/beach.jpg", "/", "beach.jpg"}, Row{"beach.jpg", ".", "beach.jpg"},
+                           Row{"/tmp/Trip: day 1\\2.jpg", "/tmp", "Trip: day 1\\2.jpg"},
+                           Row{"C:\\Photos\\beach.jpg", ".", "C:\\Photos\\beach.jpg"},
+                           Row{"/tmp/folder/", "/tmp/folder", ""}}) {
+        EXPECT_EQ(platform::FolderPart(row.path), row.folder) << row.path;
+        EXPECT_EQ(platform::FileNamePart(row.path), row.name) << row.path;
+    }
+}
+
+TEST(FileNames, AnUnsetVariableReadsEmpty) {
+    setenv("VANTORO_TEST_VALUE", "a b", 1);
+    EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE"), "a b");
+    unsetenv("VANTORO_TEST_VALUE");
+    EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE"), "");
+}
