@@ -19,16 +19,6 @@ namespace platform {
 
 namespace {
 
-// Children started and not yet reaped.
-std::vector<pid_t> running;
-
-void ReapEnded() {
-    std::erase_if(running, [](pid_t pid) {
-        int status = 0;
-        return waitpid(pid, &status, WNOHANG) != 0;
-    });
-}
-
 int ExitCode(int status) {
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
@@ -40,7 +30,6 @@ int ExitCode(int status) {
 // A child that outlives the wait (a mail program started cold lives as long as the user keeps
 // it open) is reaped by a thread of its own the moment it ends.
 void ReapInBackground(pid_t pid) {
-    std::erase(running, pid);
     std::thread([pid] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -49,7 +38,6 @@ void ReapInBackground(pid_t pid) {
 }
 
 int Spawn(const std::vector<std::string>& argv, int outputFd, int* error) {
-    ReapEnded();
     if (argv.empty()) {
         *error = EINVAL;
         return -1;
@@ -73,7 +61,6 @@ int Spawn(const std::vector<std::string>& argv, int outputFd, int* error) {
         *error = result;
         return -1;
     }
-    running.push_back(pid);
     *error = 0;
     return pid;
 }
@@ -123,11 +110,9 @@ std::optional<int> WaitForExit(int pid, int timeoutMs, const std::function<void(
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) {
-            std::erase(running, pid);
             return ExitCode(status);
         }
         if (done < 0) {
-            std::erase(running, pid);
             return -1;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

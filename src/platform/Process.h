@@ -14,7 +14,7 @@ namespace platform {
 /// Starts argv[0] (looked up on PATH) with the arguments argv, each passed as one argument and
 /// never through a shell, in a session of its own (so that a signal meant for this program's
 /// terminal does not reach it). Returns the process id, or -1 with *error set to an errno value.
-/// Children that have ended meanwhile are reaped, so none lingers as a zombie.
+/// The caller waits for it with WaitForExit, which also sees to it that it never stays a zombie.
 [[nodiscard]] int StartProcess(const std::vector<std::string>& argv, int* error);
 
 /// Starts argv as StartProcess does and leaves it to run on its own: nothing waits for it, and
