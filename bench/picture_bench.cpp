@@ -14,11 +14,11 @@
 
 #include "TJpegObj.h"
 #include "Timing.h"
-#include "platform/HalftoneStretch.h"
+#include "imaging/HalftoneStretch.h"
 
-using platform::Bitmap;
+using imaging::Bitmap;
+using imaging::PixelFormat;
 using platform::MemoryStream;
-using platform::PixelFormat;
 
 extern char** environ;
 
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     const int tw = w * 30 / 100, th = h * 30 / 100;
     auto target = Bitmap::Create(tw, th, PixelFormat::Bgrx32);
     const double stretchSeconds = bench::MedianSeconds(kRuns, [&] {
-        (void)platform::StretchHalftone(bitmap, {0, 0, w, h}, *target, {0, 0, tw, th});
+        (void)imaging::StretchHalftone(bitmap, {0, 0, w, h}, *target, {0, 0, tw, th});
     });
     const double encodeSeconds = bench::MedianSeconds(kRuns, [&] {
         auto result = CreateJpegImage();
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     });
     auto paint = [&](int paneW, int paneH) {
         return bench::MedianSeconds(kRuns,
-                                    [&] { (void)platform::StretchToFit(bitmap, paneW, paneH); });
+                                    [&] { (void)imaging::StretchToFit(bitmap, paneW, paneH); });
     };
     const double smallPaint = paint(385, 438);
     const double largePaint = paint(1900, 1000);

@@ -17,9 +17,9 @@
 #include "Messages.h"
 #include "PictureCommands.h"
 #include "Timing.h"
-#include "platform/HalftoneStretch.h"
+#include "imaging/HalftoneStretch.h"
 
-using platform::Bitmap;
+using imaging::Bitmap;
 
 namespace {
 
@@ -58,7 +58,7 @@ void Stage(const char* name, double seconds, double megapixels) {
 
 double TimePaint(const Bitmap& source, int paneWidth, int paneHeight) {
     const double start = bench::Now();
-    (void)platform::StretchToFit(source, paneWidth, paneHeight);
+    (void)imaging::StretchToFit(source, paneWidth, paneHeight);
     return bench::Now() - start;
 }
 

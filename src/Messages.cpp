@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/SimpleMapi.h"
+#include "mail/SimpleMapi.h"
 
 using platform::Reason;
 using platform::Result;
@@ -93,10 +93,9 @@ std::string AfterMailPreparation(const Result& result) {
     return "The picture could not be prepared for mail: " + Cause(result) + ".";
 }
 
-std::string HandOffReason(const platform::HandOff& handOff) {
-    using platform::HandOffFailure;
-    const std::string sandbox =
-        handOff.sandbox == platform::Sandbox::Flatpak ? "a Flatpak" : "a Snap";
+std::string HandOffReason(const mail::HandOff& handOff) {
+    using mail::HandOffFailure;
+    const std::string sandbox = handOff.sandbox == mail::Sandbox::Flatpak ? "a Flatpak" : "a Snap";
     switch (handOff.failure) {
         case HandOffFailure::None:
             break;
@@ -124,15 +123,15 @@ std::string HandOffReason(const platform::HandOff& handOff) {
     return "";
 }
 
-std::string AfterSend(uint32_t code, const platform::HandOff& handOff, const std::string& path) {
-    if (code == platform::SUCCESS_SUCCESS)
+std::string AfterSend(uint32_t code, const mail::HandOff& handOff, const std::string& path) {
+    if (code == mail::SUCCESS_SUCCESS)
         return "";
     const std::string reason = HandOffReason(handOff);
     const std::string why = reason.empty() ? "" : " (" + reason + ")";
     const std::string byHand = ". The picture is ready to attach by hand: " + path;
-    if (code == platform::MAPI_E_USER_ABORT || code == platform::MAPI_E_NOT_SUPPORTED)
+    if (code == mail::MAPI_E_USER_ABORT || code == mail::MAPI_E_NOT_SUPPORTED)
         return "No mail program is set up" + why + byHand;
-    if (code == platform::MAPI_E_ATTACHMENT_NOT_FOUND)
+    if (code == mail::MAPI_E_ATTACHMENT_NOT_FOUND)
         return "The mail program cannot read the picture" + why + byHand;
     return "The mail program could not take the picture" + why + byHand;
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "PictureCommands.h"
-#include "platform/MailService.h"
+#include "mail/MailService.h"
 
 /// The size report: "Size: WxH , K.HH Kb", whole kilobytes and hundredths of a kilobyte, both cut
 /// off.
@@ -30,12 +30,12 @@ namespace messages {
 
 /// Why the mail hand-off failed, in words ("xdg-email found no mail program"); empty when it did
 /// not fail.
-[[nodiscard]] std::string HandOffReason(const platform::HandOff& handOff);
+[[nodiscard]] std::string HandOffReason(const mail::HandOff& handOff);
 
 /// What Send by e-mail tells after the send call returned code (SendFileByMail's result), with
 /// the mail service's account of the hand-off and the attachment's path, so that the user can
 /// attach it by hand; empty when the message was handed over.
-[[nodiscard]] std::string AfterSend(uint32_t code, const platform::HandOff& handOff,
+[[nodiscard]] std::string AfterSend(uint32_t code, const mail::HandOff& handOff,
                                     const std::string& path);
 
 /// What the source pane shows, for a screen reader: "No picture opened" without a picture,

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 
+#include "imaging/HalftoneStretch.h"
+#include "mail/SendFolder.h"
 #include "platform/FileIdentity.h"
-#include "platform/HalftoneStretch.h"
-#include "platform/PrivateFolder.h"
 
-using platform::Bitmap;
+using imaging::Bitmap;
 using platform::Reason;
 using platform::Result;
 
@@ -67,19 +67,19 @@ ShrunkPicture Shrink(JpegImage& source, int percent, StepObserver* observer) {
         shrunk.result = source.Problem();
         return shrunk;
     }
-    const int width = platform::ShrunkSide(bitmap->Width(), percent);
-    const int height = platform::ShrunkSide(bitmap->Height(), percent);
+    const int width = imaging::ShrunkSide(bitmap->Width(), percent);
+    const int height = imaging::ShrunkSide(bitmap->Height(), percent);
     if (width <= 0 || height <= 0) {
         shrunk.result = {Reason::TooSmall};
         return shrunk;
     }
-    auto target = Bitmap::Create(width, height, platform::PixelFormat::Bgrx32);
+    auto target = Bitmap::Create(width, height, imaging::PixelFormat::Bgrx32);
     if (!target) {
         shrunk.result = {Reason::OutOfMemory};
         return shrunk;
     }
-    (void)platform::StretchHalftone(*bitmap, {0, 0, bitmap->Width(), bitmap->Height()}, *target,
-                                    {0, 0, width, height});
+    (void)imaging::StretchHalftone(*bitmap, {0, 0, bitmap->Width(), bitmap->Height()}, *target,
+                                   {0, 0, width, height});
     target->SetProfile(bitmap->Profile());
     shrunk.image = CreateJpegImage();
     shrunk.image->AssignBitmap(std::move(target));
@@ -104,8 +104,7 @@ Result SaveResult(JpegImage& result, const std::string& chosen, const std::strin
 MailAttachment PrepareMailAttachment(JpegImage& result, const std::string& name,
                                      const std::string& parent) {
     int error = 0;
-    const std::unique_ptr<platform::SendFolder> folder =
-        platform::SendFolder::Create(parent, &error);
+    const std::unique_ptr<mail::SendFolder> folder = mail::SendFolder::Create(parent, &error);
     if (!folder)
         return {{}, platform::SystemFailure(Reason::CannotWrite, error)};
     platform::MemoryStream encoded;

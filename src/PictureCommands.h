@@ -80,7 +80,7 @@ struct MailAttachment {
 };
 
 /// Writes the encoding of the shrunk result as the file name inside a new private folder made
-/// in parent (platform::SendFolder), so that no later send can replace it while a mail program
+/// in parent (mail::SendFolder), so that no later send can replace it while a mail program
 /// may still read it. name is a file-name part: it holds no "/".
 [[nodiscard]] MailAttachment PrepareMailAttachment(JpegImage& result, const std::string& name,
                                                    const std::string& parent);

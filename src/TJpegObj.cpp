@@ -12,13 +12,13 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ColourConversion.h"
+#include "imaging/ColourConversion.h"
+#include "imaging/Orientation.h"
 #include "platform/MemoryBudget.h"
-#include "platform/Orientation.h"
 
-using platform::Bitmap;
+using imaging::Bitmap;
+using imaging::PixelFormat;
 using platform::MemoryStream;
-using platform::PixelFormat;
 using platform::Reason;
 using platform::Stream;
 
@@ -235,7 +235,7 @@ void FindOrientation(j_decompress_ptr d, HeaderFacts* facts) {
     for (jpeg_saved_marker_ptr m = d->marker_list; m != nullptr; m = m->next) {
         if (m->marker != JPEG_APP0 + 1)
             continue;
-        const int found = platform::ReadExifOrientation(m->data, m->data_length);
+        const int found = imaging::ReadExifOrientation(m->data, m->data_length);
         if (found != 1) {
             facts->orientation = found;
             return;
@@ -278,7 +278,7 @@ bool ReadHeader(CodecContext* ctx, MemoryStream* stream, bool smoothing, HeaderF
         facts->blocks +=
             uint64_t{d->comp_info[c].width_in_blocks} * d->comp_info[c].height_in_blocks;
     }
-    const bool swap = platform::SwapsAxes(facts->orientation);
+    const bool swap = imaging::SwapsAxes(facts->orientation);
     facts->width = static_cast<int>(swap ? d->image_height : d->image_width);
     facts->height = static_cast<int>(swap ? d->image_width : d->image_height);
 
@@ -321,14 +321,14 @@ void FlushBand(RowTarget* t) {
     for (int k = 0; k < t->bandFilled; ++k) {
         if (t->cmyk) {
             uint8_t* out = t->converted + static_cast<size_t>(k) * t->storedWidth * 3;
-            platform::CmykToBgr(t->band[k], t->storedWidth, t->adobe, out);
+            imaging::CmykToBgr(t->band[k], t->storedWidth, t->adobe, out);
             rows[k] = out;
         } else {
             rows[k] = t->band[k];
         }
     }
-    platform::PlaceStoredRows(*t->bitmap, t->orientation, t->storedWidth, t->storedHeight,
-                              t->bandFirst, rows, t->bandFilled);
+    imaging::PlaceStoredRows(*t->bitmap, t->orientation, t->storedWidth, t->storedHeight,
+                             t->bandFirst, rows, t->bandFilled);
     t->bandFirst += t->bandFilled;
     t->bandFilled = 0;
 }
@@ -403,7 +403,7 @@ bool EncodeRows(CodecContext* ctx, MemoryStream* out, const EncodeJob* job) {
         const int y = static_cast<int>(c->next_scanline);
         JSAMPROW row;
         if (bitmap->Format() == PixelFormat::Indexed8) {
-            platform::ReadRowAsBgr(*bitmap, y, job->rowBuffer);
+            imaging::ReadRowAsBgr(*bitmap, y, job->rowBuffer);
             row = job->rowBuffer;
         } else {
             row = const_cast<JSAMPROW>(bitmap->Row(y));
@@ -415,7 +415,7 @@ bool EncodeRows(CodecContext* ctx, MemoryStream* out, const EncodeJob* job) {
 }
 
 // An ICC profile describes the three-component result only when its colour space is RGB.
-platform::ColourProfile RgbProfile(const JOCTET* data, unsigned length) {
+imaging::ColourProfile RgbProfile(const JOCTET* data, unsigned length) {
     if (data == nullptr || length < 20 || std::memcmp(data + 16, "RGB ", 4) != 0)
         return nullptr;
     return std::make_shared<const std::vector<uint8_t>>(data, data + length);
@@ -445,7 +445,7 @@ DecodedPicture DecodePicture(CodecContext* ctx, const HeaderFacts* facts) {
     bitmap->SetProfile(RgbProfile(facts->iccProfile, facts->iccLength));
 
     const bool cmyk = facts->outColourSpace == JCS_CMYK;
-    const bool swap = platform::SwapsAxes(facts->orientation);
+    const bool swap = imaging::SwapsAxes(facts->orientation);
     RowTarget target{};
     target.bitmap = bitmap.get();
     target.orientation = facts->orientation;
@@ -597,7 +597,7 @@ void JpegImage::Encode() {
     if (bitmap_->Format() == PixelFormat::Indexed8) {
         rowBuffer.resize(static_cast<size_t>(bitmap_->Width()) * 3);
     }
-    const platform::ColourProfile& profile = bitmap_->Profile();
+    const imaging::ColourProfile& profile = bitmap_->Profile();
     EncodeJob job{};
     job.bitmap = bitmap_.get();
     job.rowBuffer = rowBuffer.data();
@@ -639,11 +639,11 @@ platform::Result JpegImage::WriteFile(const std::string& path) {
     return file.stream->Commit();
 }
 
-void JpegImage::AssignBitmap(const platform::Bitmap& bitmap) {
+void JpegImage::AssignBitmap(const imaging::Bitmap& bitmap) {
     AssignBitmap(bitmap.Copy());
 }
 
-void JpegImage::AssignBitmap(std::unique_ptr<platform::Bitmap> bitmap) {
+void JpegImage::AssignBitmap(std::unique_ptr<imaging::Bitmap> bitmap) {
     pending_.reset();
     data_ = std::make_unique<JpegData>();
     bitmap_ = std::move(bitmap);

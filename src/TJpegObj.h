@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 #include "platform/Result.h"
 #include "platform/Stream.h"
 
@@ -51,7 +51,7 @@ public:
 
     /// The decoded picture, decoding it at the first call. Null when Width() or Height() is 0
     /// or the picture cannot be decoded (see Problem()). The image keeps owning the bitmap.
-    [[nodiscard]] const platform::Bitmap* Bitmap();
+    [[nodiscard]] const imaging::Bitmap* Bitmap();
 
     /// Writes the whole compressed data at the stream's position, encoding the bitmap first
     /// when no compressed data is held.
@@ -68,9 +68,9 @@ public:
     [[nodiscard]] bool SaveToFile(const std::string& path) { return WriteFile(path).Ok(); }
 
     /// Makes a copy of bitmap the picture and drops the compressed data.
-    void AssignBitmap(const platform::Bitmap& bitmap);
+    void AssignBitmap(const imaging::Bitmap& bitmap);
     /// The same for a bitmap the caller no longer needs: it becomes the picture without a copy.
-    void AssignBitmap(std::unique_ptr<platform::Bitmap> bitmap);
+    void AssignBitmap(std::unique_ptr<imaging::Bitmap> bitmap);
 
     /// Why the last load, decode or assignment left no bitmap to offer; Ok when nothing did.
     [[nodiscard]] platform::Result Problem() const { return {problem_}; }
@@ -94,7 +94,7 @@ private:
     std::unique_ptr<JpegData> data_;
     /// The decoder that read the header at the last load, until the first decode takes it.
     std::unique_ptr<PendingDecode> pending_;
-    std::unique_ptr<platform::Bitmap> bitmap_;
+    std::unique_ptr<imaging::Bitmap> bitmap_;
     platform::Reason problem_ = platform::Reason::None;
     bool incomplete_ = false;
 };

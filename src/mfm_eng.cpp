@@ -6,11 +6,11 @@
 
 #include "Messages.h"
 #include "PictureCommands.h"
+#include "imaging/HalftoneStretch.h"
+#include "mail/MailService.h"
+#include "mail/SendFolder.h"
 #include "mapimail.h"
 #include "platform/FileNames.h"
-#include "platform/HalftoneStretch.h"
-#include "platform/MailService.h"
-#include "platform/PrivateFolder.h"
 #include "platform/Process.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
@@ -23,7 +23,7 @@
 #include "ui/Splitter.h"
 #include "ui/Window.h"
 
-using platform::Bitmap;
+using imaging::Bitmap;
 
 MainForm* TheMainForm = nullptr;
 
@@ -157,7 +157,7 @@ MainForm* BuildMainForm(ui::Window*) {
     window->CentreOnScreen();
     // While a send waits for the mail program, the window goes on painting, and what the user
     // does to it meanwhile is dropped rather than run once the wait is over.
-    platform::SetMailWaitIdle(ui::ProcessEventsDiscardingInput);
+    mail::SetMailWaitIdle(ui::ProcessEventsDiscardingInput);
     form->MainFormCreated();
     return form;
 }
@@ -254,8 +254,7 @@ void MainForm::MailResult() {
     picture::MailAttachment attachment;
     {
         ui::BusyCursor busy;
-        attachment =
-            picture::PrepareMailAttachment(*ResultImage, subject, platform::TemporaryFolder());
+        attachment = picture::PrepareMailAttachment(*ResultImage, subject, mail::TemporaryFolder());
     }
     if (!attachment.result.Ok()) {
         Tell(messages::AfterMailPreparation(attachment.result));
@@ -267,7 +266,7 @@ void MainForm::MailResult() {
         ui::BusyCursor busy;
         result = SendFileByMail(attachment.path, subject, true);
     }
-    const std::string told = messages::AfterSend(result, platform::LastHandOff(), attachment.path);
+    const std::string told = messages::AfterSend(result, mail::LastHandOff(), attachment.path);
     if (!told.empty())
         Tell(told);
 }
@@ -283,7 +282,7 @@ void MainForm::PaintPreview(ui::PaintBox& box, ui::Canvas& canvas, JpegImage* im
         return;
     // Every paint stretches the whole picture again; nothing scaled is kept.
     const std::unique_ptr<Bitmap> drawn =
-        platform::StretchToFit(*picture, box.Width(), box.Height());
+        imaging::StretchToFit(*picture, box.Width(), box.Height());
     if (drawn)
         canvas.DrawBitmap(*drawn, 0, 0);
 }

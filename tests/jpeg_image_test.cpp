@@ -20,9 +20,9 @@ using fixtures::Bytes;
 using fixtures::EncodeOptions;
 using fixtures::Picture;
 using fixtures::Space;
-using platform::Bitmap;
+using imaging::Bitmap;
+using imaging::PixelFormat;
 using platform::MemoryStream;
-using platform::PixelFormat;
 using platform::Reason;
 using platform::Result;
 
@@ -218,8 +218,8 @@ TEST(JpegImageDecode, GrayscaleGivesA236LevelRamp) {
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->Format(), PixelFormat::Indexed8);
     const auto& colours = bitmap->Colours();
-    EXPECT_EQ(colours[0], (platform::Rgb{0, 0, 0}));
-    EXPECT_EQ(colours[235], (platform::Rgb{255, 255, 255}));
+    EXPECT_EQ(colours[0], (imaging::Rgb{0, 0, 0}));
+    EXPECT_EQ(colours[235], (imaging::Rgb{255, 255, 255}));
     for (int i = 1; i < 236; ++i) {
         EXPECT_GT(colours[i].red, colours[i - 1].red);
         EXPECT_EQ(colours[i].red, colours[i].green);

@@ -12,17 +12,17 @@
 #include <map>
 
 #include "Messages.h"
+#include "mail/DesktopEntry.h"
+#include "mail/MailClient.h"
+#include "mail/MailService.h"
+#include "mail/SendFolder.h"
 #include "mapimail.h"
-#include "platform/DesktopEntry.h"
-#include "platform/MailClient.h"
-#include "platform/MailService.h"
-#include "platform/PrivateFolder.h"
 #include "platform/Process.h"
 #include "support/MailEnvironment.h"
 #include "support/StandIn.h"
 
 using fixtures::Bytes;
-using platform::MapiMessage;
+using mail::MapiMessage;
 
 namespace {
 
@@ -33,7 +33,7 @@ struct SentCall {
     uint32_t flags = 99;
     uint32_t reserved = 99;
     MapiMessage message{};
-    platform::MapiFileDesc file{};
+    mail::MapiFileDesc file{};
     std::string subject;
     std::string path;
     int calls = 0;
@@ -42,7 +42,7 @@ struct SentCall {
 class RecordingSend {
 public:
     explicit RecordingSend(uint32_t result = 0) {
-        platform::SetSendMailCallForTesting(
+        mail::SetSendMailCallForTesting(
             [this, result](uintptr_t s, uintptr_t p, const MapiMessage* m, uint32_t f, uint32_t r) {
                 call.session = s;
                 call.parent = p;
@@ -58,7 +58,7 @@ public:
                 return result;
             });
     }
-    ~RecordingSend() { platform::SetSendMailCallForTesting({}); }
+    ~RecordingSend() { mail::SetSendMailCallForTesting({}); }
     SentCall call;
 };
 
@@ -214,9 +214,9 @@ protected:
     fixtures::MailEnvironment desktop;
     fixtures::TempDir files;
 
-    void SetUp() override { platform::ResetMailAvailabilityForTesting(); }
+    void SetUp() override { mail::ResetMailAvailabilityForTesting(); }
     void TearDown() override {
-        platform::ResetMailAvailabilityForTesting();
+        mail::ResetMailAvailabilityForTesting();
         unsetenv("LC_ALL");
     }
 
@@ -248,7 +248,7 @@ TEST(SendFileByMail, FillsTheMessageAndItsOneAttachment) {
     EXPECT_EQ(c.session, 0u);
     EXPECT_EQ(c.parent, 0u);
     EXPECT_EQ(c.reserved, 0u);
-    EXPECT_EQ(c.flags, platform::MAPI_DIALOG);
+    EXPECT_EQ(c.flags, mail::MAPI_DIALOG);
     EXPECT_EQ(c.subject, "beach.jpg");
     EXPECT_EQ(c.message.ulReserved, 0u);
     EXPECT_EQ(c.message.lpszNoteText, nullptr);
@@ -307,10 +307,10 @@ TEST_F(MailHandOff, EachProgramGetsItsOwnCommandLine) {
     for (const Client& client : kClients) {
         SCOPED_TRACE(client.id);
         UseClient(client);
-        EXPECT_EQ(SendFileByMail(path, "Tom, Anna's.jpg", true), platform::SUCCESS_SUCCESS)
-            << messages::HandOffReason(platform::LastHandOff());
+        EXPECT_EQ(SendFileByMail(path, "Tom, Anna's.jpg", true), mail::SUCCESS_SUCCESS)
+            << messages::HandOffReason(mail::LastHandOff());
         EXPECT_EQ(desktop.Programs().Arguments(client.program), expected.at(client.program));
-        EXPECT_EQ(platform::LastHandOff().attachment, path);
+        EXPECT_EQ(mail::LastHandOff().attachment, path);
     }
 }
 
@@ -325,7 +325,7 @@ TEST_F(MailHandOff, EveryNameArrivesWholeInEveryProgramAndLocale) {
             for (const char* name : kNames) {
                 SCOPED_TRACE(std::string(client.id) + " / " + name + " / LC_ALL=" + locale);
                 const std::string path = Picture(name);
-                ASSERT_EQ(SendFileByMail(path, name, true), platform::SUCCESS_SUCCESS);
+                ASSERT_EQ(SendFileByMail(path, name, true), mail::SUCCESS_SUCCESS);
                 const std::vector<std::string> args = desktop.Programs().Arguments(client.program);
                 const Received got = client.read(args);
                 EXPECT_EQ(got.subject, name);
@@ -353,9 +353,9 @@ TEST_F(MailHandOff, AFlatpakProgramGetsACopyWhereItMayRead) {
     desktop.Programs().Add("flatpak", 0,
                            "[Context]\nshared=network;ipc;\nfilesystems=xdg-download:rw;"
                            "~/.thunderbird;\n");
-    ASSERT_EQ(SendFileByMail(path, "Tom, Anna.jpg", true), platform::SUCCESS_SUCCESS)
-        << messages::HandOffReason(platform::LastHandOff());
-    const std::string copy = platform::LastHandOff().attachment;
+    ASSERT_EQ(SendFileByMail(path, "Tom, Anna.jpg", true), mail::SUCCESS_SUCCESS)
+        << messages::HandOffReason(mail::LastHandOff());
+    const std::string copy = mail::LastHandOff().attachment;
     const std::string downloads = desktop.Home() + "/Downloads/Vantoro mail/";
     ASSERT_EQ(copy.rfind(downloads, 0), 0u) << copy;
     EXPECT_EQ(fixtures::ReadFile(copy), bytes);
@@ -376,8 +376,8 @@ TEST_F(MailHandOff, AFlatpakProgramThatMayNotReadIsNotStarted) {
                                   "Name=Evolution\nExec=flatpak run org.gnome.Evolution %U");
     desktop.Programs().Add("xdg-email");
     desktop.Programs().Add("flatpak", 0, "[Context]\nshared=network;ipc;\n");
-    EXPECT_EQ(SendFileByMail(path, "beach.jpg", true), platform::MAPI_E_ATTACHMENT_NOT_FOUND);
-    EXPECT_NE(messages::HandOffReason(platform::LastHandOff()).find("Flatpak"), std::string::npos);
+    EXPECT_EQ(SendFileByMail(path, "beach.jpg", true), mail::MAPI_E_ATTACHMENT_NOT_FOUND);
+    EXPECT_NE(messages::HandOffReason(mail::LastHandOff()).find("Flatpak"), std::string::npos);
     EXPECT_EQ(desktop.Programs().Arguments("flatpak"),
               (std::vector<std::string>{"info", "--show-permissions", "org.gnome.Evolution"}))
         << "only asked, never started";
@@ -390,8 +390,8 @@ TEST_F(MailHandOff, ASnapProgramGetsACopyInTheHomeFolder) {
                                   "Exec=env BAMF_DESKTOP_FILE_HINT=x thunderbird %u");
     desktop.Programs().Add("xdg-email");
     desktop.Programs().Add("thunderbird");
-    ASSERT_EQ(SendFileByMail(path, "beach.jpg", true), platform::SUCCESS_SUCCESS);
-    const std::string copy = platform::LastHandOff().attachment;
+    ASSERT_EQ(SendFileByMail(path, "beach.jpg", true), mail::SUCCESS_SUCCESS);
+    const std::string copy = mail::LastHandOff().attachment;
     EXPECT_EQ(copy.rfind(desktop.Home() + "/Downloads/Vantoro mail/", 0), 0u) << copy;
     EXPECT_EQ(AsThunderbirdReadsIt(desktop.Programs().Arguments("thunderbird")).attachment, copy);
 }
@@ -408,45 +408,44 @@ TEST_F(MailHandOff, MissingProgramsAndFailuresAreToldWithAReason) {
     };
     const Case cases[] = {
         {"default program not installed", "Name=Claws Mail\nExec=claws-mail-not-here %u", nullptr,
-         0, platform::MAPI_E_NOT_SUPPORTED, "no mail program"},
-        {"no default, xdg-email finds none", nullptr, nullptr, 0, platform::MAPI_E_NOT_SUPPORTED,
+         0, mail::MAPI_E_NOT_SUPPORTED, "no mail program"},
+        {"no default, xdg-email finds none", nullptr, nullptr, 0, mail::MAPI_E_NOT_SUPPORTED,
          "xdg-email found no mail program"},
         {"program refuses", "Name=Claws Mail\nExec=claws-mail %u", "claws-mail", 1,
-         platform::MAPI_E_FAILURE, "Claws Mail ended with exit code 1"},
+         mail::MAPI_E_FAILURE, "Claws Mail ended with exit code 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fixtures::MailEnvironment own;
-        platform::ResetMailAvailabilityForTesting();
+        mail::ResetMailAvailabilityForTesting();
         if (c.entry != nullptr)
             own.SetDefaultMailProgram("claws-mail.desktop", c.entry);
         own.Programs().Add("xdg-email", 3);
         if (c.program != nullptr)
             own.Programs().Add(c.program, c.exitCode);
         EXPECT_EQ(SendFileByMail(path, "beach.jpg", true), c.result);
-        EXPECT_NE(messages::HandOffReason(platform::LastHandOff()).find(c.words), std::string::npos)
-            << messages::HandOffReason(platform::LastHandOff());
+        EXPECT_NE(messages::HandOffReason(mail::LastHandOff()).find(c.words), std::string::npos)
+            << messages::HandOffReason(mail::LastHandOff());
     }
 }
 
 TEST(MailService, AvailabilityIsDecidedOnceAtTheFirstSend) {
     fixtures::StandInPath path;
-    platform::ResetMailAvailabilityForTesting();
-    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), platform::MAPI_E_USER_ABORT)
+    mail::ResetMailAvailabilityForTesting();
+    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_USER_ABORT)
         << "no xdg-email";
-    EXPECT_NE(messages::HandOffReason(platform::LastHandOff()).find("xdg-utils"),
-              std::string::npos);
+    EXPECT_NE(messages::HandOffReason(mail::LastHandOff()).find("xdg-utils"), std::string::npos);
     path.Add("xdg-email");
-    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), platform::MAPI_E_USER_ABORT)
+    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_USER_ABORT)
         << "a run without mail stays without mail";
     EXPECT_TRUE(path.Arguments("xdg-email").empty());
 
-    platform::ResetMailAvailabilityForTesting();
-    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), platform::SUCCESS_SUCCESS);
+    mail::ResetMailAvailabilityForTesting();
+    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::SUCCESS_SUCCESS);
     path.Remove("xdg-email");
-    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), platform::MAPI_E_FAILURE)
+    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_FAILURE)
         << "found once, it is not looked for again";
-    platform::ResetMailAvailabilityForTesting();
+    mail::ResetMailAvailabilityForTesting();
 }
 
 TEST(MailService, ExitCodesOfXdgEmail) {
@@ -455,24 +454,23 @@ TEST(MailService, ExitCodesOfXdgEmail) {
         uint32_t result;
     };
     for (const Case& c :
-         {Case{0, platform::SUCCESS_SUCCESS}, Case{2, platform::MAPI_E_ATTACHMENT_NOT_FOUND},
-          Case{3, platform::MAPI_E_NOT_SUPPORTED}, Case{4, platform::MAPI_E_FAILURE}}) {
+         {Case{0, mail::SUCCESS_SUCCESS}, Case{2, mail::MAPI_E_ATTACHMENT_NOT_FOUND},
+          Case{3, mail::MAPI_E_NOT_SUPPORTED}, Case{4, mail::MAPI_E_FAILURE}}) {
         fixtures::StandInPath path;
         path.Add("xdg-email", c.exitCode);
-        platform::ResetMailAvailabilityForTesting();
+        mail::ResetMailAvailabilityForTesting();
         EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), c.result) << "exit " << c.exitCode;
-        EXPECT_EQ(platform::LastHandOff().failure == platform::HandOffFailure::None,
-                  c.exitCode == 0);
+        EXPECT_EQ(mail::LastHandOff().failure == mail::HandOffFailure::None, c.exitCode == 0);
     }
-    platform::ResetMailAvailabilityForTesting();
+    mail::ResetMailAvailabilityForTesting();
 }
 
 TEST(DesktopEntry, ExecIsSplitByItsQuotingRules) {
-    EXPECT_EQ(platform::SplitExec(R"(/usr/bin/thunderbird %u)"),
+    EXPECT_EQ(mail::SplitExec(R"(/usr/bin/thunderbird %u)"),
               (std::vector<std::string>{"/usr/bin/thunderbird"}));
-    EXPECT_EQ(platform::SplitExec(R"("/opt/my mail/run" --x="a b" 100%% "q\"\$\\" %F)"),
+    EXPECT_EQ(mail::SplitExec(R"("/opt/my mail/run" --x="a b" 100%% "q\"\$\\" %F)"),
               (std::vector<std::string>{"/opt/my mail/run", "--x=a b", "100%", "q\"$\\"}));
-    EXPECT_EQ(platform::SplitExec("kmail -qwindowtitle %c %i %u", "KMail"),
+    EXPECT_EQ(mail::SplitExec("kmail -qwindowtitle %c %i %u", "KMail"),
               (std::vector<std::string>{"kmail", "-qwindowtitle", "KMail"}));
 }
 
@@ -484,19 +482,18 @@ TEST(DesktopEntry, OnlyTheMainGroupCountsAndSubfoldersStandForDashes) {
         "[Desktop Entry]\nName=Mail\nExec=mail --x %u\n"
         "[Desktop Action compose]\nExec=other --compose\n";
     ASSERT_TRUE(fixtures::WriteFile(folder + "/mail.desktop", Bytes(text.begin(), text.end())));
-    const std::optional<platform::DesktopEntry> entry =
-        platform::FindDesktopEntry("vendor-mail.desktop");
+    const std::optional<mail::DesktopEntry> entry = mail::FindDesktopEntry("vendor-mail.desktop");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, "Mail");
     EXPECT_EQ(entry->exec, (std::vector<std::string>{"mail", "--x"}));
-    EXPECT_FALSE(platform::FindDesktopEntry("../vendor/mail.desktop"));
+    EXPECT_FALSE(mail::FindDesktopEntry("../vendor/mail.desktop"));
 }
 
 TEST(SendFolder, EachOneIsNewPrivateAndNeverReplacesAFile) {
     fixtures::TempDir parent;
     int error = 0;
-    auto first = platform::SendFolder::Create(parent.Path(), &error);
-    auto second = platform::SendFolder::Create(parent.Path(), &error);
+    auto first = mail::SendFolder::Create(parent.Path(), &error);
+    auto second = mail::SendFolder::Create(parent.Path(), &error);
     ASSERT_TRUE(first && second) << error;
     EXPECT_NE(first->Path(), second->Path());
     struct stat st {};
@@ -525,8 +522,8 @@ TEST(SendFolder, EachOneIsNewPrivateAndNeverReplacesAFile) {
 TEST(SendFolder, OnlyOwnOldFoldersAreCleared) {
     fixtures::TempDir parent;
     int error = 0;
-    auto old = platform::SendFolder::Create(parent.Path(), &error);
-    auto recent = platform::SendFolder::Create(parent.Path(), &error);
+    auto old = mail::SendFolder::Create(parent.Path(), &error);
+    auto recent = mail::SendFolder::Create(parent.Path(), &error);
     ASSERT_TRUE(old && recent);
     const Bytes bytes = {7};
     ASSERT_EQ(old->WriteNewFile("a.jpg", bytes.data(), bytes.size()), 0);
@@ -537,13 +534,13 @@ TEST(SendFolder, OnlyOwnOldFoldersAreCleared) {
     ASSERT_EQ(symlink(elsewhere.Path().c_str(), parent.File("vantoro-mail-link").c_str()), 0);
     const std::string other = parent.File("other-folder");
     ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
-    const time_t longAgo = time(nullptr) - platform::kSendFolderMaxAgeSeconds - 60;
+    const time_t longAgo = time(nullptr) - mail::kSendFolderMaxAgeSeconds - 60;
     const struct timeval times[2] = {{longAgo, 0}, {longAgo, 0}};
     for (const std::string& path : {old->Path(), other})
         ASSERT_EQ(utimes(path.c_str(), times), 0);
     ASSERT_EQ(lutimes(parent.File("vantoro-mail-link").c_str(), times), 0);
 
-    platform::ClearOldSendFolders(parent.Path(), platform::kSendFolderMaxAgeSeconds);
+    mail::ClearOldSendFolders(parent.Path(), mail::kSendFolderMaxAgeSeconds);
     struct stat st {};
     EXPECT_NE(lstat(old->Path().c_str(), &st), 0) << "old and ours: cleared";
     EXPECT_EQ(lstat(recent->Path().c_str(), &st), 0) << "a compose window may still read it";
@@ -596,13 +593,13 @@ TEST(Process, OutputIsCollectedAndArgumentsPassWhole) {
 TEST(MailClient, TheProgramAndItsSandboxAreToldFromTheDesktopEntry) {
     struct Case {
         const char* lines;
-        platform::MailClientKind kind;
-        platform::Sandbox sandbox;
+        mail::MailClientKind kind;
+        mail::Sandbox sandbox;
         const char* flatpakApp;
         std::vector<std::string> command;
     };
-    using platform::MailClientKind;
-    using platform::Sandbox;
+    using mail::MailClientKind;
+    using mail::Sandbox;
     const Case cases[] = {
         {"Exec=/usr/bin/thunderbird %u",
          MailClientKind::Thunderbird,
@@ -649,9 +646,9 @@ TEST(MailClient, TheProgramAndItsSandboxAreToldFromTheDesktopEntry) {
         const std::string path = dir.File("entry.desktop");
         const std::string text = std::string("[Desktop Entry]\nName=Mail\n") + c.lines + "\n";
         ASSERT_TRUE(fixtures::WriteFile(path, Bytes(text.begin(), text.end())));
-        const std::optional<platform::DesktopEntry> entry = platform::ReadDesktopEntry(path);
+        const std::optional<mail::DesktopEntry> entry = mail::ReadDesktopEntry(path);
         ASSERT_TRUE(entry);
-        const platform::MailClient client = platform::ClientFromEntry(*entry);
+        const mail::MailClient client = mail::ClientFromEntry(*entry);
         EXPECT_EQ(client.kind, c.kind);
         EXPECT_EQ(client.sandbox, c.sandbox);
         EXPECT_EQ(client.flatpakApp, c.flatpakApp);

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "Messages.h"
-#include "platform/HalftoneStretch.h"
-#include "platform/SimpleMapi.h"
+#include "imaging/HalftoneStretch.h"
+#include "mail/SimpleMapi.h"
 #include "support/JpegFixtures.h"
 
 using fixtures::Bytes;
@@ -51,7 +51,7 @@ TEST(ShrunkSide, IsSideTimesPercentDividedBy100CutOff) {
     for (const Row& row :
          {Row{1024, 10, 102}, Row{768, 10, 76}, Row{1024, 30, 307}, Row{768, 30, 230},
           Row{999, 50, 499}, Row{333, 50, 166}, Row{9, 10, 0}, Row{65535, 100, 65535}}) {
-        EXPECT_EQ(platform::ShrunkSide(row.side, row.percent), row.expected)
+        EXPECT_EQ(imaging::ShrunkSide(row.side, row.percent), row.expected)
             << row.side << " at " << row.percent << "%";
     }
 }
@@ -60,14 +60,14 @@ TEST(FitInside, TheWidthLimitsOnlyWhenTheHeightWouldOverflowIt) {
     struct Row {
         int pictureWidth;
         int pictureHeight;
-        platform::Size drawn;
+        imaging::Size drawn;
     };
     // A 200 x 150 box.
     for (const Row& row :
          {Row{800, 600, {200, 150}},  // t equals the box width: height limits
           Row{600, 800, {112, 150}}, Row{400, 80, {200, 40}}, Row{100, 50, {200, 100}},  // enlarged
           Row{307, 230, {200, 150}}}) {
-        EXPECT_EQ(platform::FitInside(200, 150, row.pictureWidth, row.pictureHeight), row.drawn)
+        EXPECT_EQ(imaging::FitInside(200, 150, row.pictureWidth, row.pictureHeight), row.drawn)
             << row.pictureWidth << " x " << row.pictureHeight;
     }
 }
@@ -79,8 +79,8 @@ TEST(FitInside, PanesOrPicturesWithoutAreaGiveNothing) {
     for (const Row& row : {Row{0, 150, 800, 600}, Row{200, 0, 800, 600}, Row{200, 150, 0, 600},
                            Row{200, 150, 800, 0}}) {
         EXPECT_EQ(
-            platform::FitInside(row.boxWidth, row.boxHeight, row.pictureWidth, row.pictureHeight),
-            platform::Size{});
+            imaging::FitInside(row.boxWidth, row.boxHeight, row.pictureWidth, row.pictureHeight),
+            imaging::Size{});
     }
 }
 
@@ -267,7 +267,7 @@ TEST(MailAttachment, EachSendWritesItsOwnFileInANewPrivateFolder) {
 }
 
 TEST(MailAttachment, EveryFailedSendNamesTheFileToAttachByHand) {
-    using platform::HandOffFailure;
+    using mail::HandOffFailure;
     struct Row {
         uint32_t code;
         HandOffFailure failure;
@@ -275,32 +275,32 @@ TEST(MailAttachment, EveryFailedSendNamesTheFileToAttachByHand) {
         const char* text;
     };
     const Row rows[] = {
-        {platform::MAPI_E_USER_ABORT, HandOffFailure::NoXdgEmail, 0,
+        {mail::MAPI_E_USER_ABORT, HandOffFailure::NoXdgEmail, 0,
          "No mail program is set up (xdg-email was not found; the package xdg-utils provides it)"},
-        {platform::MAPI_E_NOT_SUPPORTED, HandOffFailure::ProgramMissing, 0,
+        {mail::MAPI_E_NOT_SUPPORTED, HandOffFailure::ProgramMissing, 0,
          "No mail program is set up (the default mail program Mail (mailer) is not installed)"},
-        {platform::MAPI_E_NOT_SUPPORTED, HandOffFailure::XdgEmailNoProgram, 0,
+        {mail::MAPI_E_NOT_SUPPORTED, HandOffFailure::XdgEmailNoProgram, 0,
          "No mail program is set up (xdg-email found no mail program)"},
-        {platform::MAPI_E_ATTACHMENT_NOT_FOUND, HandOffFailure::SandboxCannotRead, 0,
+        {mail::MAPI_E_ATTACHMENT_NOT_FOUND, HandOffFailure::SandboxCannotRead, 0,
          "The mail program cannot read the picture (Mail runs in a Flatpak sandbox that may not "
          "read the picture's folder)"},
-        {platform::MAPI_E_ATTACHMENT_NOT_FOUND, HandOffFailure::XdgEmailCannotRead, 0,
+        {mail::MAPI_E_ATTACHMENT_NOT_FOUND, HandOffFailure::XdgEmailCannotRead, 0,
          "The mail program cannot read the picture (xdg-email could not read the picture)"},
-        {platform::MAPI_E_FAILURE, HandOffFailure::CannotStart, ENOENT,
+        {mail::MAPI_E_FAILURE, HandOffFailure::CannotStart, ENOENT,
          "The mail program could not take the picture (Mail could not be started: No such file "
          "or directory)"},
-        {platform::MAPI_E_FAILURE, HandOffFailure::ExitCode, 4,
+        {mail::MAPI_E_FAILURE, HandOffFailure::ExitCode, 4,
          "The mail program could not take the picture (Mail ended with exit code 4)"},
     };
     for (const Row& row : rows) {
-        platform::HandOff handOff;
+        mail::HandOff handOff;
         handOff.client = "Mail";
         handOff.program = "mailer";
-        handOff.sandbox = platform::Sandbox::Flatpak;
+        handOff.sandbox = mail::Sandbox::Flatpak;
         handOff.failure = row.failure;
         handOff.code = row.value;
         EXPECT_EQ(messages::AfterSend(row.code, handOff, "/tmp/x/a.jpg"),
                   std::string(row.text) + ". The picture is ready to attach by hand: /tmp/x/a.jpg");
     }
-    EXPECT_EQ(messages::AfterSend(platform::SUCCESS_SUCCESS, {}, "/tmp/x/a.jpg"), "");
+    EXPECT_EQ(messages::AfterSend(mail::SUCCESS_SUCCESS, {}, "/tmp/x/a.jpg"), "");
 }

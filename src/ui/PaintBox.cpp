@@ -11,15 +11,15 @@ void Canvas::Fill(Colour colour, int width, int height) {
     painter_.fillRect(0, 0, width, height, QColor(colour.red, colour.green, colour.blue));
 }
 
-void Canvas::DrawBitmap(const platform::Bitmap& bitmap, int x, int y) {
+void Canvas::DrawBitmap(const imaging::Bitmap& bitmap, int x, int y) {
     if (bitmap.Width() == 0 || bitmap.Height() == 0)
         return;
     QImage::Format format;
     switch (bitmap.Format()) {
-        case platform::PixelFormat::Bgrx32:
+        case imaging::PixelFormat::Bgrx32:
             format = QImage::Format_RGB32;  // blue, green, red, 0xFF in memory on little-endian
             break;
-        case platform::PixelFormat::Bgr24:
+        case imaging::PixelFormat::Bgr24:
             format = QImage::Format_BGR888;
             break;
         default:

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 #include "ui/Control.h"
 
 class QPainter;
@@ -19,7 +19,7 @@ public:
     /// Fills the whole surface with colour.
     void Fill(Colour colour, int width, int height);
     /// Draws a 24- or 32-bit bitmap pixel for pixel with its top-left corner at (x, y).
-    void DrawBitmap(const platform::Bitmap& bitmap, int x, int y);
+    void DrawBitmap(const imaging::Bitmap& bitmap, int x, int y);
 
 private:
     QPainter& painter_;

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
+#include "mail/MailService.h"
 #include "mfm_eng.h"
-#include "platform/MailService.h"
 #include "platform/MemoryBudget.h"
 #include "support/JpegFixtures.h"
 #include "support/ScriptedModal.h"
@@ -130,8 +130,8 @@ private slots:
         QFETCH(bool, loaded);
         QFETCH(bool, shrunk);
         QFETCH(int, dialogs);
-        platform::SetSendMailCallForTesting([](uintptr_t, uintptr_t, const platform::MapiMessage*,
-                                               uint32_t, uint32_t) { return uint32_t{0}; });
+        mail::SetSendMailCallForTesting([](uintptr_t, uintptr_t, const mail::MapiMessage*, uint32_t,
+                                           uint32_t) { return uint32_t{0}; });
         if (state >= 1)
             Open(photo);
         if (state == 2)
@@ -150,7 +150,7 @@ private slots:
         } else {
             form->MailResult();
         }
-        platform::SetSendMailCallForTesting({});
+        mail::SetSendMailCallForTesting({});
         QCOMPARE(form->Loaded, loaded);
         QCOMPARE(form->Shrunk, shrunk);
         QCOMPARE(static_cast<int>(modal->shownNames.size()), dialogs);
@@ -350,8 +350,8 @@ private slots:
     }
 
     void theOpenedFileIsOnlyRead() {
-        platform::SetSendMailCallForTesting([](uintptr_t, uintptr_t, const platform::MapiMessage*,
-                                               uint32_t, uint32_t) { return uint32_t{0}; });
+        mail::SetSendMailCallForTesting([](uintptr_t, uintptr_t, const mail::MapiMessage*, uint32_t,
+                                           uint32_t) { return uint32_t{0}; });
         fixtures::TempDir folder;
         const std::string original = folder.File("keep.jpg");
         QVERIFY(fixtures::WriteFile(original, fixtures::ReadFile(photo)));
@@ -368,7 +368,7 @@ private slots:
         form->MailResult();
         ShrinkAt(9);
         form->MailResult();
-        platform::SetSendMailCallForTesting({});
+        mail::SetSendMailCallForTesting({});
         struct stat after {};
         QCOMPARE(stat(original.c_str(), &after), 0);
         QVERIFY(fixtures::ReadFile(original) == bytes);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "mail/MailService.h"
 #include "mfm_eng.h"
-#include "platform/MailService.h"
 #include "support/JpegFixtures.h"
 #include "support/MailEnvironment.h"
 #include "support/ScriptedModal.h"
@@ -54,8 +54,8 @@ private slots:
     void cleanupTestCase() { delete dir; }
     void init() {
         sent.clear();
-        platform::SetSendMailCallForTesting(
-            [this](uintptr_t, uintptr_t, const platform::MapiMessage* m, uint32_t flags, uint32_t) {
+        mail::SetSendMailCallForTesting(
+            [this](uintptr_t, uintptr_t, const mail::MapiMessage* m, uint32_t flags, uint32_t) {
                 sent.push_back({m->lpFiles[0].lpszPathName, m->lpszSubject, flags});
                 return uint32_t{0};
             });
@@ -65,7 +65,7 @@ private slots:
     void cleanup() {
         delete form->MainWindow;
         delete modal;
-        platform::SetSendMailCallForTesting({});
+        mail::SetSendMailCallForTesting({});
     }
 
     void withoutAShrunkResultNothingHappens() {
@@ -82,7 +82,7 @@ private slots:
         form->MailResult();
         QCOMPARE(sent.size(), size_t{1});
         QCOMPARE(sent[0].subject, std::string("My beach.jpg"));
-        QCOMPARE(sent[0].flags, platform::MAPI_DIALOG);
+        QCOMPARE(sent[0].flags, mail::MAPI_DIALOG);
         const std::filesystem::path attachment(sent[0].path);
         QCOMPARE(attachment.filename().string(), std::string("My beach.jpg"));
         struct stat folder {};
@@ -123,19 +123,19 @@ private slots:
         QTest::addColumn<uint>("result");
         QTest::addColumn<QString>("words");
         QTest::newRow("no xdg-email")
-            << uint{platform::MAPI_E_USER_ABORT} << "No mail program is set up";
+            << uint{mail::MAPI_E_USER_ABORT} << "No mail program is set up";
         QTest::newRow("no mail program")
-            << uint{platform::MAPI_E_NOT_SUPPORTED} << "No mail program is set up";
+            << uint{mail::MAPI_E_NOT_SUPPORTED} << "No mail program is set up";
         QTest::newRow("sandboxed")
-            << uint{platform::MAPI_E_ATTACHMENT_NOT_FOUND} << "cannot read the picture";
-        QTest::newRow("failed") << uint{platform::MAPI_E_FAILURE} << "could not take the picture";
+            << uint{mail::MAPI_E_ATTACHMENT_NOT_FOUND} << "cannot read the picture";
+        QTest::newRow("failed") << uint{mail::MAPI_E_FAILURE} << "could not take the picture";
     }
     void failuresAreToldWithThePath() {
         QFETCH(uint, result);
         QFETCH(QString, words);
         std::string path;
-        platform::SetSendMailCallForTesting(
-            [&](uintptr_t, uintptr_t, const platform::MapiMessage* m, uint32_t, uint32_t) {
+        mail::SetSendMailCallForTesting(
+            [&](uintptr_t, uintptr_t, const mail::MapiMessage* m, uint32_t, uint32_t) {
                 path = m->lpFiles[0].lpszPathName;
                 return static_cast<uint32_t>(result);
             });
@@ -148,22 +148,22 @@ private slots:
     }
 
     void withTheRealServiceAndAMissingXdgEmail() {
-        platform::SetSendMailCallForTesting({});
-        platform::ResetMailAvailabilityForTesting();
+        mail::SetSendMailCallForTesting({});
+        mail::ResetMailAvailabilityForTesting();
         fixtures::StandInPath empty;
         OpenAndShrink();
         form->MailResult();
         QCOMPARE(modal->messages.size(), size_t{1});
         QVERIFY2(modal->messages[0].find("xdg-email was not found") != std::string::npos,
                  modal->messages[0].c_str());
-        platform::ResetMailAvailabilityForTesting();
+        mail::ResetMailAvailabilityForTesting();
     }
 
     // While the hand-off waits for the mail program, clicks on the window run nowhere, neither
     // then nor later; once it is over, a click works again.
     void inputDuringTheWaitIsDropped() {
-        platform::SetSendMailCallForTesting({});
-        platform::ResetMailAvailabilityForTesting();
+        mail::SetSendMailCallForTesting({});
+        mail::ResetMailAvailabilityForTesting();
         fixtures::MailEnvironment desktop;
         const std::string calls = dir->File("calls");
         unlink(calls.c_str());
@@ -194,7 +194,7 @@ private slots:
 
         click(form->MailButton);
         QTRY_COMPARE(fixtures::ReadFile(calls).size(), std::string("call\ncall\n").size());
-        platform::ResetMailAvailabilityForTesting();
+        mail::ResetMailAvailabilityForTesting();
     }
 
     void anAttachmentThatCannotBeWrittenIsNotSent() {

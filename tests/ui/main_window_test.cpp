@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "mail/MailService.h"
 #include "mfm_eng.h"
-#include "platform/MailService.h"
 #include "support/JpegFixtures.h"
 #include "support/ScriptedModal.h"
 #include "support/StandIn.h"
@@ -258,15 +258,15 @@ private slots:
         QTest::mouseClick(form->SaveButton, Qt::LeftButton);
         QCOMPARE(modal->shownKinds.back(), ui::FileDialog::Kind::Save);
         int sends = 0;
-        platform::SetSendMailCallForTesting(
-            [&](uintptr_t, uintptr_t, const platform::MapiMessage*, uint32_t, uint32_t) {
+        mail::SetSendMailCallForTesting(
+            [&](uintptr_t, uintptr_t, const mail::MapiMessage*, uint32_t, uint32_t) {
                 ++sends;
                 return uint32_t{0};
             });
         setenv("TMPDIR", dir.Path().c_str(), 1);
         QTest::mouseClick(form->MailButton, Qt::LeftButton);
         unsetenv("TMPDIR");
-        platform::SetSendMailCallForTesting({});
+        mail::SetSendMailCallForTesting({});
         QCOMPARE(sends, 1);
     }
 

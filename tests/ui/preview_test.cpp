@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include "imaging/HalftoneStretch.h"
 #include "mfm_eng.h"
-#include "platform/HalftoneStretch.h"
 #include "support/JpegFixtures.h"
 #include "support/ScriptedModal.h"
 #include "ui/ComboBox.h"
@@ -55,7 +55,7 @@ private slots:
         form->OpenPicture();
         const QImage shot = form->SourceBox->grab().toImage();
         const int bw = form->SourceBox->width(), bh = form->SourceBox->height();
-        const platform::Size drawn = platform::FitInside(bw, bh, 400, 200);
+        const imaging::Size drawn = imaging::FitInside(bw, bh, 400, 200);
         QCOMPARE(drawn.width, bw);  // a wide picture: the width limits, a strip stays below
         const auto near = [](QColor c, int r, int g, int b) {
             return std::abs(c.red() - r) < 16 && std::abs(c.green() - g) < 16 &&
@@ -98,8 +98,8 @@ private slots:
         modal->Choose(path);
         form->OpenPicture();
         const QImage shot = form->SourceBox->grab().toImage();
-        const platform::Size drawn =
-            platform::FitInside(form->SourceBox->width(), form->SourceBox->height(), 100, 400);
+        const imaging::Size drawn =
+            imaging::FitInside(form->SourceBox->width(), form->SourceBox->height(), 100, 400);
         QCOMPARE(drawn.height, form->SourceBox->height());
         QVERIFY(shot.pixelColor(drawn.width / 2, 10).green() > 180);
         QCOMPARE(shot.pixelColor(drawn.width + 2, 10),

@@ -1,11 +1,11 @@
-#include "platform/MailClient.h"
+#include "mail/MailClient.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "platform/FileNames.h"
 
-namespace platform {
+namespace mail {
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string Lower(std::string text) {
 std::string ProgramName(const DesktopEntry& entry) {
     const std::vector<std::string>& exec = entry.exec;
     size_t first = 0;
-    if (FileNamePart(exec[0]) == "env") {
+    if (platform::FileNamePart(exec[0]) == "env") {
         first = 1;
         while (first < exec.size() &&
                (exec[first].find('=') != std::string::npos || exec[first].rfind("-", 0) == 0)) {
@@ -29,14 +29,14 @@ std::string ProgramName(const DesktopEntry& entry) {
         if (first == exec.size())
             return "";
     }
-    if (FileNamePart(exec[first]) == "flatpak") {
+    if (platform::FileNamePart(exec[first]) == "flatpak") {
         for (const std::string& a : exec) {
             if (a.rfind("--command=", 0) == 0)
-                return FileNamePart(a.substr(10));
+                return platform::FileNamePart(a.substr(10));
         }
         return entry.flatpakApp;
     }
-    return FileNamePart(exec[first]);
+    return platform::FileNamePart(exec[first]);
 }
 
 MailClientKind KindOf(const std::string& word) {
@@ -83,8 +83,9 @@ MailClient ClientFromEntry(const DesktopEntry& entry) {
     client.command = entry.exec;
     client.flatpakApp = entry.flatpakApp;
     const auto run = std::find(entry.exec.begin(), entry.exec.end(), "run");
-    const bool runsFlatpak =
-        !entry.exec.empty() && FileNamePart(entry.exec[0]) == "flatpak" && run != entry.exec.end();
+    const bool runsFlatpak = !entry.exec.empty() &&
+                             platform::FileNamePart(entry.exec[0]) == "flatpak" &&
+                             run != entry.exec.end();
     if (!entry.flatpakApp.empty() || runsFlatpak) {
         client.sandbox = Sandbox::Flatpak;
         // Without X-Flatpak=, the application ID is the first word after "run" that is no option.
@@ -171,4 +172,4 @@ std::string FileUrl(const std::string& path) {
     return "file://" + PercentEncode(path, true);
 }
 
-}  // namespace platform
+}  // namespace mail

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform::resample {
+namespace imaging::resample {
 
 /// Weights of one axis are fixed point: those of one target pixel sum to exactly kWeightOne.
 inline constexpr int kWeightBits = 16;
@@ -32,4 +32,4 @@ void AppendQuantized(const int64_t* exact, int count, int64_t total, AxisPlan& p
 /// The bilinear kernel, for enlarging (targetSize > sourceSize); see Bilinear.cpp.
 [[nodiscard]] AxisPlan PlanBilinear(int sourceSize, int targetSize);
 
-}  // namespace platform::resample
+}  // namespace imaging::resample

@@ -12,9 +12,9 @@
 
 #include <algorithm>
 
-#include "platform/resample/AxisPlan.h"
+#include "imaging/resample/AxisPlan.h"
 
-namespace platform::resample {
+namespace imaging::resample {
 
 AxisPlan PlanBoxAverage(int sourceSize, int targetSize) {
     AxisPlan plan;
@@ -36,4 +36,4 @@ AxisPlan PlanBoxAverage(int sourceSize, int targetSize) {
     return plan;
 }
 
-}  // namespace platform::resample
+}  // namespace imaging::resample

@@ -1,4 +1,4 @@
-#include "platform/PrivateFolder.h"
+#include "mail/SendFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 
 #include "platform/FileNames.h"
 
-namespace platform {
+namespace mail {
 
 namespace {
 
@@ -145,7 +145,7 @@ int SendFolder::CopyNewFile(const std::string& name, const std::string& from) {
 }
 
 std::string TemporaryFolder() {
-    const std::string base = EnvironmentValue("TMPDIR");
+    const std::string base = platform::EnvironmentValue("TMPDIR");
     return !base.empty() ? base : "/tmp";
 }
 
@@ -169,4 +169,4 @@ void ClearOldSendFolders(const std::string& parent, long maxAgeSeconds) {
     closedir(dir);
 }
 
-}  // namespace platform
+}  // namespace mail

@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/MailClient.h"
-#include "platform/SimpleMapi.h"
+#include "mail/MailClient.h"
+#include "mail/SimpleMapi.h"
 
-namespace platform {
+namespace mail {
 
 /// The send call's signature: session, parent window, message, flags, reserved.
 using SendMailCall =
@@ -80,4 +80,4 @@ void ResetMailAvailabilityForTesting();
 /// How long a send waits for the mail program before taking the message as handed over.
 inline constexpr int kMailWaitMs = 3000;
 
-}  // namespace platform
+}  // namespace mail

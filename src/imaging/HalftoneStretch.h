@@ -2,9 +2,9 @@
 // size, averaging when it shrinks and spreading smoothly when it enlarges.
 #pragma once
 
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 
-namespace platform {
+namespace imaging {
 
 /// A rectangle of pixels: its top-left corner and its size.
 struct Rect {
@@ -50,4 +50,4 @@ struct Size {
 [[nodiscard]] std::unique_ptr<Bitmap> StretchToFit(const Bitmap& source, int boxWidth,
                                                    int boxHeight);
 
-}  // namespace platform
+}  // namespace imaging

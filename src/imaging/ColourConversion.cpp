@@ -1,6 +1,6 @@
-#include "platform/ColourConversion.h"
+#include "imaging/ColourConversion.h"
 
-namespace platform {
+namespace imaging {
 
 namespace {
 
@@ -25,4 +25,4 @@ void CmykToBgr(const uint8_t* cmyk, int width, bool inverted, uint8_t* bgr) {
     }
 }
 
-}  // namespace platform
+}  // namespace imaging

@@ -1,11 +1,11 @@
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 
 #include <gtest/gtest.h>
 
 #include "support/JpegFixtures.h"
 
-using platform::Bitmap;
-using platform::PixelFormat;
+using imaging::Bitmap;
+using imaging::PixelFormat;
 
 TEST(Bitmap, CreatesZeroFilledWithPaddedRows) {
     struct Case {
@@ -23,7 +23,7 @@ TEST(Bitmap, CreatesZeroFilledWithPaddedRows) {
                 ASSERT_EQ(b->Row(y)[i], 0);
         }
         for (const auto& colour : b->Colours())
-            EXPECT_EQ(colour, platform::Rgb{});
+            EXPECT_EQ(colour, imaging::Rgb{});
     }
 }
 
@@ -51,11 +51,11 @@ TEST(Bitmap, CopyKeepsPixelsPaletteAndProfileAndRowsReadAsBgr) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->Format(), PixelFormat::Indexed8);
     EXPECT_EQ(copy->Row(1)[2], 7);
-    EXPECT_EQ(copy->Colours()[7], (platform::Rgb{10, 20, 30}));
+    EXPECT_EQ(copy->Colours()[7], (imaging::Rgb{10, 20, 30}));
     EXPECT_EQ(copy->Profile(), gray->Profile());
 
     uint8_t row[9] = {};
-    platform::ReadRowAsBgr(*gray, 1, row);
+    imaging::ReadRowAsBgr(*gray, 1, row);
     const uint8_t* px = row + 6;
     EXPECT_EQ(px[0], 30);
     EXPECT_EQ(px[1], 20);

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 
-namespace platform {
+namespace imaging {
 
 /// The orientation of an Exif APP1 payload (starting with "Exif\0\0"): 1..8, or 1 when the block
 /// is not Exif, is damaged, or holds no valid orientation.
@@ -24,4 +24,4 @@ namespace platform {
 void PlaceStoredRows(Bitmap& upright, int orientation, int storedWidth, int storedHeight,
                      int firstRow, const uint8_t* const* rows, int count);
 
-}  // namespace platform
+}  // namespace imaging

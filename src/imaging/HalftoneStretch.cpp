@@ -1,9 +1,9 @@
-#include "platform/HalftoneStretch.h"
+#include "imaging/HalftoneStretch.h"
 
 #include <cstring>
 #include <vector>
 
-#include "platform/resample/AxisPlan.h"
+#include "imaging/resample/AxisPlan.h"
 
 // On x86-64 the stretch is compiled twice, for AVX2 and for the baseline, and the loader picks
 // one; sanitizer builds keep a single version. The row loops are inlined into that one function
@@ -15,7 +15,7 @@
 #endif
 #define VANTORO_INLINE inline __attribute__((always_inline))
 
-namespace platform {
+namespace imaging {
 
 namespace {
 
@@ -203,4 +203,4 @@ std::unique_ptr<Bitmap> StretchToFit(const Bitmap& source, int boxWidth, int box
     return fitted;
 }
 
-}  // namespace platform
+}  // namespace imaging

@@ -1,4 +1,4 @@
-#include "platform/HalftoneStretch.h"
+#include "imaging/HalftoneStretch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-using platform::Bitmap;
-using platform::PixelFormat;
-using platform::Rect;
+using imaging::Bitmap;
+using imaging::PixelFormat;
+using imaging::Rect;
 
 namespace {
 
@@ -77,7 +77,7 @@ std::unique_ptr<Bitmap> RandomBitmap(int w, int h, std::mt19937& random) {
 
 int MaxDifference(const Bitmap& got, const std::vector<double>& want) {
     int worst = 0;
-    const int bpp = platform::BytesPerPixel(got.Format());
+    const int bpp = imaging::BytesPerPixel(got.Format());
     for (int y = 0; y < got.Height(); ++y) {
         for (int x = 0; x < got.Width(); ++x) {
             for (int c = 0; c < 3; ++c) {

@@ -1,4 +1,4 @@
-#include "platform/DesktopEntry.h"
+#include "mail/DesktopEntry.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/FileNames.h"
 
-namespace platform {
+namespace mail {
 
 namespace {
 
@@ -64,10 +64,10 @@ bool IsFile(const std::string& path) {
 
 std::vector<std::string> ApplicationFolders() {
     std::vector<std::string> data;
-    const std::string home = EnvironmentValue("HOME");
-    const std::string dataHome = EnvironmentValue("XDG_DATA_HOME");
+    const std::string home = platform::EnvironmentValue("HOME");
+    const std::string dataHome = platform::EnvironmentValue("XDG_DATA_HOME");
     data.push_back(!dataHome.empty() ? dataHome : home + "/.local/share");
-    const std::string dataDirs = EnvironmentValue("XDG_DATA_DIRS");
+    const std::string dataDirs = platform::EnvironmentValue("XDG_DATA_DIRS");
     for (const std::string& dir :
          SplitList(!dataDirs.empty() ? dataDirs : "/usr/local/share:/usr/share")) {
         data.push_back(dir);
@@ -205,4 +205,4 @@ std::vector<std::string> SplitExec(const std::string& value, const std::string& 
     return args;
 }
 
-}  // namespace platform
+}  // namespace mail

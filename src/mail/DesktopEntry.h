@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace mail {
 
 /// The parts of a desktop entry's "[Desktop Entry]" group that starting the program needs.
 struct DesktopEntry {
@@ -47,4 +47,4 @@ struct DesktopEntry {
                                                  const std::string& name = "",
                                                  const std::string& file = "");
 
-}  // namespace platform
+}  // namespace mail

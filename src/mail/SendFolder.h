@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+namespace mail {
 
 /// A new folder, private to the user (mode 0700), made for one file handed to another program.
 /// Each one is new, so no later hand-off, in this run or another, can replace a file given
@@ -51,4 +51,4 @@ void ClearOldSendFolders(const std::string& parent, long maxAgeSeconds);
 /// not expected to stay open that long.
 inline constexpr long kSendFolderMaxAgeSeconds = 3L * 24 * 60 * 60;
 
-}  // namespace platform
+}  // namespace mail

@@ -1,8 +1,8 @@
-#include "platform/Orientation.h"
+#include "imaging/Orientation.h"
 
 #include <cstring>
 
-namespace platform {
+namespace imaging {
 
 namespace {
 
@@ -109,4 +109,4 @@ void PlaceStoredRows(Bitmap& upright, int orientation, int storedWidth, int stor
     }
 }
 
-}  // namespace platform
+}  // namespace imaging

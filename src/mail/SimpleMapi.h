@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace mail {
 
 struct MapiRecipDesc;
 
@@ -43,4 +43,4 @@ inline constexpr uint32_t MAPI_E_FAILURE = 2;
 inline constexpr uint32_t MAPI_E_ATTACHMENT_NOT_FOUND = 11;
 inline constexpr uint32_t MAPI_E_NOT_SUPPORTED = 26;
 
-}  // namespace platform
+}  // namespace mail

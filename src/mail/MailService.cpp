@@ -1,4 +1,4 @@
-#include "platform/MailService.h"
+#include "mail/MailService.h"
 
 #include <sys/stat.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/DesktopEntry.h"
+#include "mail/DesktopEntry.h"
+#include "mail/MailClient.h"
+#include "mail/SendFolder.h"
 #include "platform/FileNames.h"
-#include "platform/MailClient.h"
-#include "platform/PrivateFolder.h"
 #include "platform/Process.h"
 
-namespace platform {
+namespace mail {
 
 namespace {
 
@@ -42,11 +42,11 @@ std::string Trimmed(const std::string& text) {
 // The default mailto handler's desktop entry, as xdg-mime reports it; nothing when there is no
 // xdg-mime, no default, or no entry of that name.
 std::optional<DesktopEntry> DefaultMailEntry() {
-    const std::string xdgMime = FindOnPath("xdg-mime");
+    const std::string xdgMime = platform::FindOnPath("xdg-mime");
     if (xdgMime.empty())
         return std::nullopt;
-    const ProgramOutput out = RunForOutput({xdgMime, "query", "default", "x-scheme-handler/mailto"},
-                                           kQueryWaitMs, waitIdle);
+    const platform::ProgramOutput out = platform::RunForOutput(
+        {xdgMime, "query", "default", "x-scheme-handler/mailto"}, kQueryWaitMs, waitIdle);
     if (out.exitCode != 0)
         return std::nullopt;
     // Several IDs may be listed; the first one is the default.
@@ -59,11 +59,11 @@ std::optional<DesktopEntry> DefaultMailEntry() {
 // folder or the download folder.
 bool FlatpakReadsDownloads(const MailClient& client) {
     std::string flatpak = client.command.empty() ? "" : client.command[0];
-    if (FileNamePart(flatpak) != "flatpak")
-        flatpak = FindOnPath("flatpak");
+    if (platform::FileNamePart(flatpak) != "flatpak")
+        flatpak = platform::FindOnPath("flatpak");
     if (flatpak.empty() || client.flatpakApp.empty())
         return false;
-    const ProgramOutput out = RunForOutput(
+    const platform::ProgramOutput out = platform::RunForOutput(
         {flatpak, "info", "--show-permissions", client.flatpakApp}, kQueryWaitMs, waitIdle);
     if (out.exitCode != 0)
         return false;
@@ -103,7 +103,7 @@ std::string PlaceForSandbox(const MailClient& client, const std::string& path) {
     mkdir(downloads.c_str(), 0755);
     const std::unique_ptr<SendFolder> folder =
         SendFolder::Create(downloads + "/Vantoro mail", &error);
-    const std::string name = FileNamePart(path);
+    const std::string name = platform::FileNamePart(path);
     if (folder)
         error = folder->CopyNewFile(name, path);
     if (!folder || error != 0) {
@@ -136,7 +136,7 @@ uint32_t CodeForXdgEmailExit(int exitCode) {
 uint32_t MapiSendMail(uintptr_t, uintptr_t, const MapiMessage* message, uint32_t, uint32_t) {
     lastHandOff = {};
     if (!mailCommand)
-        mailCommand = FindOnPath("xdg-email");
+        mailCommand = platform::FindOnPath("xdg-email");
     if (mailCommand->empty()) {
         lastHandOff.failure = HandOffFailure::NoXdgEmail;
         return MAPI_E_USER_ABORT;
@@ -160,7 +160,7 @@ uint32_t MapiSendMail(uintptr_t, uintptr_t, const MapiMessage* message, uint32_t
     lastHandOff.client = client.name;
     lastHandOff.program = client.command.empty() ? "" : client.command[0];
     lastHandOff.sandbox = client.sandbox;
-    if (client.kind != MailClientKind::Other && FindOnPath(client.command[0]).empty()) {
+    if (client.kind != MailClientKind::Other && platform::FindOnPath(client.command[0]).empty()) {
         lastHandOff.failure = HandOffFailure::ProgramMissing;
         return MAPI_E_NOT_SUPPORTED;
     }
@@ -173,13 +173,14 @@ uint32_t MapiSendMail(uintptr_t, uintptr_t, const MapiMessage* message, uint32_t
     lastHandOff.attachment = attachment;
 
     int error = 0;
-    const int pid = StartProcess(ComposeCommand(client, subject, attachment, *mailCommand), &error);
+    const int pid =
+        platform::StartProcess(ComposeCommand(client, subject, attachment, *mailCommand), &error);
     if (pid < 0) {
         lastHandOff.failure = HandOffFailure::CannotStart;
         lastHandOff.code = error;
         return MAPI_E_FAILURE;
     }
-    const std::optional<int> exitCode = WaitForExit(pid, kMailWaitMs, waitIdle);
+    const std::optional<int> exitCode = platform::WaitForExit(pid, kMailWaitMs, waitIdle);
     // Still running: the mail program (or xdg-email waiting on it) has the message.
     if (!exitCode)
         return SUCCESS_SUCCESS;
@@ -213,8 +214,8 @@ void ResetMailAvailabilityForTesting() {
 }
 
 std::string DownloadFolder() {
-    const std::string home = EnvironmentValue("HOME");
-    const std::string configHome = EnvironmentValue("XDG_CONFIG_HOME");
+    const std::string home = platform::EnvironmentValue("HOME");
+    const std::string configHome = platform::EnvironmentValue("XDG_CONFIG_HOME");
     std::ifstream dirs((!configHome.empty() ? configHome : home + "/.config") + "/user-dirs.dirs");
     for (std::string line; std::getline(dirs, line);) {
         // The file's one form: XDG_DOWNLOAD_DIR="$HOME/Downloads" or an absolute path.
@@ -230,4 +231,4 @@ std::string DownloadFolder() {
     return home + "/Downloads";
 }
 
-}  // namespace platform
+}  // namespace mail

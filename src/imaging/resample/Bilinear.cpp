@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-#include "platform/resample/AxisPlan.h"
+#include "imaging/resample/AxisPlan.h"
 
-namespace platform::resample {
+namespace imaging::resample {
 
 AxisPlan PlanBilinear(int sourceSize, int targetSize) {
     AxisPlan plan;
@@ -35,4 +35,4 @@ AxisPlan PlanBilinear(int sourceSize, int targetSize) {
     return plan;
 }
 
-}  // namespace platform::resample
+}  // namespace imaging::resample

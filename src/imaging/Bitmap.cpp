@@ -1,4 +1,4 @@
-#include "platform/Bitmap.h"
+#include "imaging/Bitmap.h"
 
 #include <sys/mman.h>
 
@@ -8,7 +8,7 @@
 
 #include "platform/MemoryBudget.h"
 
-namespace platform {
+namespace imaging {
 
 namespace {
 
@@ -58,7 +58,7 @@ void Release(uint8_t* pixels, uint64_t bytes) {
 
 bool Fits(int width, int height, PixelFormat format) {
     return width >= 0 && height >= 0 &&
-           Bitmap::ByteSize(width, height, format) <= PictureMemoryLimit();
+           Bitmap::ByteSize(width, height, format) <= platform::PictureMemoryLimit();
 }
 
 }  // namespace
@@ -130,4 +130,4 @@ void ReadRowAsBgr(const Bitmap& bitmap, int y, uint8_t* out) {
     }
 }
 
-}  // namespace platform
+}  // namespace imaging

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/DesktopEntry.h"
+#include "mail/DesktopEntry.h"
 
-namespace platform {
+namespace mail {
 
 /// The ways mail programs take a subject and an attachment on their command line.
 enum class MailClientKind {
@@ -54,4 +54,4 @@ struct MailClient {
 /// The file:// URL of an absolute path, percent-encoded.
 [[nodiscard]] std::string FileUrl(const std::string& path);
 
-}  // namespace platform
+}  // namespace mail

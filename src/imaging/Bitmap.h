@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace imaging {
 
 /// Bits per pixel, and with them the byte order of a pixel.
 enum class PixelFormat : int {
@@ -86,4 +86,4 @@ private:
 /// Writes row y of bitmap as blue, green, red bytes into out (3 x width bytes).
 void ReadRowAsBgr(const Bitmap& bitmap, int y, uint8_t* out);
 
-}  // namespace platform
+}  // namespace imaging

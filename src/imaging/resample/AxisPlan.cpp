@@ -1,6 +1,6 @@
-#include "platform/resample/AxisPlan.h"
+#include "imaging/resample/AxisPlan.h"
 
-namespace platform::resample {
+namespace imaging::resample {
 
 void AppendQuantized(const int64_t* exact, int count, int64_t total, AxisPlan& plan) {
     plan.offset.push_back(static_cast<int>(plan.weights.size()));
@@ -15,4 +15,4 @@ void AppendQuantized(const int64_t* exact, int count, int64_t total, AxisPlan& p
     }
 }
 
-}  // namespace platform::resample
+}  // namespace imaging::resample
