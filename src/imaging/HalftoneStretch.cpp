@@ -1,5 +1,6 @@
 #include "imaging/HalftoneStretch.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -191,16 +192,31 @@ bool StretchHalftone(const Bitmap& source, Rect sourceRect, Bitmap& target, Rect
     return true;
 }
 
+std::unique_ptr<Bitmap> StretchWhole(const Bitmap& source, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto stretched = Bitmap::Create(width, height, PixelFormat::Bgrx32);
+    if (stretched) {
+        (void)StretchHalftone(source, {0, 0, source.Width(), source.Height()}, *stretched,
+                              {0, 0, width, height});
+    }
+    return stretched;
+}
+
 std::unique_ptr<Bitmap> StretchToFit(const Bitmap& source, int boxWidth, int boxHeight) {
     const Size size = FitInside(boxWidth, boxHeight, source.Width(), source.Height());
-    if (size.width == 0 || size.height == 0)
-        return nullptr;
-    auto fitted = Bitmap::Create(size.width, size.height, PixelFormat::Bgrx32);
-    if (fitted) {
-        (void)StretchHalftone(source, {0, 0, source.Width(), source.Height()}, *fitted,
-                              {0, 0, size.width, size.height});
-    }
-    return fitted;
+    return StretchWhole(source, size.width, size.height);
+}
+
+Rect DeviceRect(Rect logical, double ratio, double originX, double originY) {
+    const auto edge = [ratio](double origin, int e) {
+        return static_cast<int>(std::floor(origin + ratio * e + 0.5));
+    };
+    const int left = edge(originX, logical.x);
+    const int top = edge(originY, logical.y);
+    const int right = edge(originX, logical.x + logical.width);
+    const int bottom = edge(originY, logical.y + logical.height);
+    return {left, top, right - left, bottom - top};
 }
 
 }  // namespace imaging

@@ -45,9 +45,21 @@ struct Size {
 [[nodiscard]] bool StretchHalftone(const Bitmap& source, Rect sourceRect, Bitmap& target,
                                    Rect targetRect);
 
+/// The whole of source stretched to width x height in a new 32-bit bitmap; null when that size
+/// has no area or the memory cannot be had.
+[[nodiscard]] std::unique_ptr<Bitmap> StretchWhole(const Bitmap& source, int width, int height);
+
 /// The whole of source stretched to FitInside(boxWidth, boxHeight, ...) in a new 32-bit bitmap,
-/// as a preview pane shows it; null when that size has no area or the memory cannot be had.
+/// as a preview pane shows it at one device pixel per logical pixel; null when that size has no
+/// area or the memory cannot be had.
 [[nodiscard]] std::unique_ptr<Bitmap> StretchToFit(const Bitmap& source, int boxWidth,
                                                    int boxHeight);
+
+/// The device pixels that a rectangle of logical pixels covers on a surface with ratio device
+/// pixels per logical pixel, whose logical origin lies at (originX, originY) device pixels.
+/// Each edge e is mapped on its own to floor(origin + e x ratio + 0.5), rounding halves up, so
+/// rectangles that share a logical edge share the device edge too: no gap, no overlap, at any
+/// ratio. The rounding is the one Qt's raster painter gives the edges of a filled rectangle.
+[[nodiscard]] Rect DeviceRect(Rect logical, double ratio, double originX = 0, double originY = 0);
 
 }  // namespace imaging
