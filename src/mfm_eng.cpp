@@ -280,11 +280,17 @@ void MainForm::PaintPreview(ui::PaintBox& box, ui::Canvas& canvas, JpegImage* im
     const Bitmap* picture = image->Bitmap();
     if (picture == nullptr)
         return;
+    // The fit is made in the window's logical pixels; the picture is then stretched once,
+    // straight to the device pixels that the fitted rectangle covers, and copied there as it is,
+    // so that a screen with more device pixels per logical pixel shows more of the picture.
     // Every paint stretches the whole picture again; nothing scaled is kept.
+    const imaging::Size fitted =
+        imaging::FitInside(box.Width(), box.Height(), picture->Width(), picture->Height());
+    const imaging::Rect device = canvas.DeviceRect({0, 0, fitted.width, fitted.height});
     const std::unique_ptr<Bitmap> drawn =
-        imaging::StretchToFit(*picture, box.Width(), box.Height());
+        imaging::StretchWhole(*picture, device.width, device.height);
     if (drawn)
-        canvas.DrawBitmap(*drawn, 0, 0);
+        canvas.DrawBitmapOnDevicePixels(*drawn, device.x, device.y);
 }
 
 void MainForm::PaintSourcePreview(ui::PaintBox& sender, ui::Canvas& canvas) {

@@ -11,7 +11,14 @@ void Canvas::Fill(Colour colour, int width, int height) {
     painter_.fillRect(0, 0, width, height, QColor(colour.red, colour.green, colour.blue));
 }
 
-void Canvas::DrawBitmap(const imaging::Bitmap& bitmap, int x, int y) {
+imaging::Rect Canvas::DeviceRect(imaging::Rect rect) const {
+    // Painting a widget maps its logical pixels to the surface's by a scale (the ratio) and a
+    // move (where the widget's origin lies); nothing here rotates or shears.
+    const QTransform toDevice = painter_.deviceTransform();
+    return imaging::DeviceRect(rect, toDevice.m11(), toDevice.dx(), toDevice.dy());
+}
+
+void Canvas::DrawBitmapOnDevicePixels(const imaging::Bitmap& bitmap, int deviceX, int deviceY) {
     if (bitmap.Width() == 0 || bitmap.Height() == 0)
         return;
     QImage::Format format;
@@ -27,7 +34,12 @@ void Canvas::DrawBitmap(const imaging::Bitmap& bitmap, int x, int y) {
     }
     const QImage image(bitmap.Row(0), bitmap.Width(), bitmap.Height(),
                        static_cast<qsizetype>(bitmap.Stride()), format);
-    painter_.drawImage(x, y, image);
+    // Undo the mapping to the device, so that the drawing is a plain copy at whole device
+    // pixels: Qt's scaled drawing of an image would sample it again.
+    painter_.save();
+    painter_.setWorldTransform(painter_.deviceTransform().inverted(), true);
+    painter_.drawImage(deviceX, deviceY, image);
+    painter_.restore();
 }
 
 PaintBox::PaintBox(QWidget* parent, bool doubleBuffered)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imaging/Bitmap.h"
+#include "imaging/HalftoneStretch.h"
 #include "ui/Control.h"
 
 class QPainter;
@@ -18,8 +19,14 @@ public:
     explicit Canvas(QPainter& painter) : painter_(painter) {}
     /// Fills the whole surface with colour.
     void Fill(Colour colour, int width, int height);
-    /// Draws a 24- or 32-bit bitmap pixel for pixel with its top-left corner at (x, y).
-    void DrawBitmap(const imaging::Bitmap& bitmap, int x, int y);
+    /// The device pixels of the surface (a window's backing store, a grabbed image) that the
+    /// logical rectangle rect covers, by imaging::DeviceRect with the surface's ratio and the
+    /// device position of its logical origin. At one device pixel per logical pixel it is rect
+    /// moved by that position.
+    [[nodiscard]] imaging::Rect DeviceRect(imaging::Rect rect) const;
+    /// Draws a 24- or 32-bit bitmap one bitmap pixel on one device pixel, its top-left corner on
+    /// the device pixel (deviceX, deviceY) as DeviceRect gives it, with no resampling.
+    void DrawBitmapOnDevicePixels(const imaging::Bitmap& bitmap, int deviceX, int deviceY);
 
 private:
     QPainter& painter_;
