@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,17 +18,38 @@ inline double Now() {
         .count();
 }
 
-/// Runs job once to warm up, then runs times more and returns the median duration in seconds.
-inline double MedianSeconds(int times, const std::function<void()>& job) {
+/// Processor seconds this process and its waited-for children have used so far. On shared
+/// cores it counts only the work done, not the time spent waiting for a core.
+inline double ProcessorSeconds() {
+    timespec self{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &self);
+    struct rusage children {};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return self.tv_sec + self.tv_nsec / 1e9 + seconds(children.ru_utime) +
+           seconds(children.ru_stime);
+}
+
+/// Durations of one job: wall-clock and processor seconds.
+struct Times {
+    double wall = 0;
+    double processor = 0;
+};
+
+/// Runs job once to warm up, then runs times more and returns the median wall-clock and the
+/// median processor duration, each taken on its own.
+inline Times MedianTimes(int times, const std::function<void()>& job) {
     job();
-    std::vector<double> durations;
+    std::vector<double> walls, processors;
     for (int i = 0; i < times; ++i) {
-        const double start = Now();
+        const double start = Now(), startProcessor = ProcessorSeconds();
         job();
-        durations.push_back(Now() - start);
+        walls.push_back(Now() - start);
+        processors.push_back(ProcessorSeconds() - startProcessor);
     }
-    std::sort(durations.begin(), durations.end());
-    return durations[durations.size() / 2];
+    std::sort(walls.begin(), walls.end());
+    std::sort(processors.begin(), processors.end());
+    return {walls[walls.size() / 2], processors[processors.size() / 2]};
 }
 
 /// The process's peak resident memory so far, in mebibytes.

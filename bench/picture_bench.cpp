@@ -1,6 +1,7 @@
 // Times the picture core on a 24-megapixel photo: header load, full decode, the 30% stretch,
-// the encode of the result, and preview paints; and djpeg decoding the same file, in the same
-// run, as the floor everything is measured against.
+// the encode of the result, and preview paints at one, 1.5 and 2 device pixels per logical
+// pixel; and djpeg decoding the same file, in the same run, as the floor everything is
+// measured against. Each row gives wall-clock and processor time, as the cores may be shared.
 //
 //   picture-bench [PHOTO.jpg]     (without a path it makes a photo-like 6000 x 4000 picture)
 
@@ -10,7 +11,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TJpegObj.h"
 #include "Timing.h"
@@ -62,20 +66,32 @@ std::unique_ptr<MemoryStream> MakePhoto(const std::string& path) {
     return ReadWhole(path);
 }
 
-double DjpegSeconds(const std::string& path) {
-    return bench::MedianSeconds(kRuns, [&] {
+// djpeg's times decoding path, its processor time counted as the process's waited-for child;
+// none when djpeg does not run to a clean end.
+std::optional<bench::Times> DjpegTimes(const std::string& path) {
+    bool ran = true;
+    const bench::Times times = bench::MedianTimes(kRuns, [&] {
         const char* argv[] = {"djpeg", "-outfile", "/dev/null", path.c_str(), nullptr};
         pid_t pid = 0;
-        if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-            return;
         int status = 0;
-        waitpid(pid, &status, 0);
+        if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, const_cast<char**>(argv), environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ran = false;
     });
+    if (!ran)
+        return std::nullopt;
+    return times;
 }
 
-void Report(const char* stage, double seconds, double megapixels, double decodeSeconds) {
-    std::printf("%-34s %9.1f ms  %8.1f MP/s  %6.2f x decode\n", stage, seconds * 1000,
-                megapixels / seconds, seconds / decodeSeconds);
+bench::Times operator+(bench::Times a, bench::Times b) {
+    return {a.wall + b.wall, a.processor + b.processor};
+}
+
+void Report(const std::string& stage, bench::Times t, double megapixels, bench::Times decode,
+            bench::Times djpeg) {
+    std::printf("%-50s %8.1f ms %8.1f ms  %7.1f MP/s  %5.2f x decode  %5.2f x djpeg\n",
+                stage.c_str(), t.wall * 1000, t.processor * 1000, megapixels / t.processor,
+                t.processor / decode.processor, t.processor / djpeg.processor);
 }
 
 }  // namespace
@@ -94,7 +110,7 @@ int main(int argc, char** argv) {
         image->LoadFromStream(*file);
         return image;
     };
-    const double loadSeconds = bench::MedianSeconds(kRuns, [&] { (void)load(); });
+    const bench::Times loadTimes = bench::MedianTimes(kRuns, [&] { (void)load(); });
     auto source = load();
     if (source->IsEmpty() || source->Bitmap() == nullptr) {
         std::fprintf(stderr, "%s does not decode\n", path.c_str());
@@ -102,39 +118,62 @@ int main(int argc, char** argv) {
     }
     const int w = source->Width(), h = source->Height();
     const double mp = static_cast<double>(w) * h / 1e6;
-    const double decodeSeconds = bench::MedianSeconds(kRuns, [&] { (void)load()->Bitmap(); });
-    const double djpegSeconds = DjpegSeconds(path);
+    const bench::Times decodeTimes = bench::MedianTimes(kRuns, [&] { (void)load()->Bitmap(); });
+    const std::optional<bench::Times> djpeg = DjpegTimes(path);
+    if (!djpeg) {
+        std::fprintf(stderr, "djpeg is missing or fails (Debian package libjpeg-turbo-progs)\n");
+        return 2;
+    }
+    const bench::Times djpegTimes = *djpeg;
 
     const Bitmap& bitmap = *source->Bitmap();
     const int tw = w * 30 / 100, th = h * 30 / 100;
     auto target = Bitmap::Create(tw, th, PixelFormat::Bgrx32);
-    const double stretchSeconds = bench::MedianSeconds(kRuns, [&] {
+    const bench::Times stretchTimes = bench::MedianTimes(kRuns, [&] {
         (void)imaging::StretchHalftone(bitmap, {0, 0, w, h}, *target, {0, 0, tw, th});
     });
-    const double encodeSeconds = bench::MedianSeconds(kRuns, [&] {
+    const bench::Times encodeTimes = bench::MedianTimes(kRuns, [&] {
         auto result = CreateJpegImage();
         result->AssignBitmap(*target);
         MemoryStream out;
         result->SaveToStream(out);
     });
-    auto paint = [&](int paneW, int paneH) {
-        return bench::MedianSeconds(kRuns,
-                                    [&] { (void)imaging::StretchToFit(bitmap, paneW, paneH); });
+    // A preview paint: the fit in logical pixels, then the stretch to the device pixels of the
+    // fitted rectangle, as the panes do it.
+    struct Paint {
+        int paneWidth, paneHeight;
+        double ratio;
     };
-    const double smallPaint = paint(385, 438);
-    const double largePaint = paint(1900, 1000);
+    const Paint paints[] = {{385, 438, 1}, {1900, 1000, 1}, {1900, 1000, 1.5}, {1900, 1000, 2}};
+    std::vector<std::pair<std::string, bench::Times>> paintRows;
+    for (const Paint& p : paints) {
+        const imaging::Size fitted = imaging::FitInside(p.paneWidth, p.paneHeight, w, h);
+        const imaging::Rect device =
+            imaging::DeviceRect({0, 0, fitted.width, fitted.height}, p.ratio);
+        char stage[96];
+        std::snprintf(stage, sizeof stage, "preview paint into %d x %d at %.3g (%d x %d)",
+                      p.paneWidth, p.paneHeight, p.ratio, device.width, device.height);
+        paintRows.emplace_back(stage, bench::MedianTimes(kRuns, [&] {
+                                   const imaging::Rect d = imaging::DeviceRect(
+                                       {0, 0, fitted.width, fitted.height}, p.ratio);
+                                   (void)imaging::StretchWhole(bitmap, d.width, d.height);
+                               }));
+    }
 
     std::printf("picture: %s, %d x %d (%.1f MP), %llu bytes; medians of %d runs, one thread\n",
                 path.c_str(), w, h, mp, static_cast<unsigned long long>(file->Size()), kRuns);
-    Report("djpeg to /dev/null", djpegSeconds, mp, decodeSeconds);
-    Report("load (header only)", loadSeconds, mp, decodeSeconds);
-    Report("decode (Bitmap)", decodeSeconds, mp, decodeSeconds);
-    Report("stretch to 30% (32-bit target)", stretchSeconds, mp, decodeSeconds);
-    Report("assign + encode the 30% result", encodeSeconds, mp, decodeSeconds);
-    Report("Shrink (stretch + assign + encode)", stretchSeconds + encodeSeconds, mp, decodeSeconds);
-    Report("preview paint into 385 x 438", smallPaint, mp, decodeSeconds);
-    Report("preview paint into 1900 x 1000", largePaint, mp, decodeSeconds);
-    std::printf("decode / djpeg: %.2f\n", decodeSeconds / djpegSeconds);
+    std::printf("%-50s %11s %11s  %12s  (ratios of processor time)\n", "", "wall", "processor", "");
+    const auto report = [&](const std::string& stage, bench::Times t) {
+        Report(stage, t, mp, decodeTimes, djpegTimes);
+    };
+    report("djpeg to /dev/null", djpegTimes);
+    report("load (header only)", loadTimes);
+    report("decode (Bitmap)", decodeTimes);
+    report("stretch to 30% (32-bit target)", stretchTimes);
+    report("assign + encode the 30% result", encodeTimes);
+    report("Shrink (stretch + assign + encode)", stretchTimes + encodeTimes);
+    for (const auto& [stage, t] : paintRows)
+        report(stage, t);
     std::printf("peak resident memory: %.0f MiB\n", bench::PeakResidentMiB());
     return 0;
 }
