@@ -1,5 +1,6 @@
 #include "imaging/HalftoneStretch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -59,6 +60,47 @@ VANTORO_INLINE void NarrowSums(const uint32_t* sums, size_t n, uint16_t* out) {
 using Lanes = uint32_t __attribute__((vector_size(16)));
 using ShortLanes = uint16_t __attribute__((vector_size(8)));
 
+// The horizontal kernel laid out for a loop of kTaps steps at every target pixel: each pixel
+// reads kTaps source pixels from first[x] on, those past its own count weighted 0. A zero weight
+// adds nothing, so the sums are those of the plan itself; a loop of fixed length is unrolled
+// and keeps the lanes in registers.
+struct FixedTaps {
+    int taps = 0;
+    std::vector<int> first;
+    std::vector<uint32_t> weights;  // taps per target pixel
+};
+
+// The widest kernel laid out with fixed taps; wider ones (shrinking more than about 7 times)
+// keep the plan's own loop, where the loop's length matters less than the taps it adds.
+constexpr int kMostFixedTaps = 8;
+
+FixedTaps LayOutFixed(const AxisPlan& plan) {
+    FixedTaps fixed;
+    for (const int count : plan.count)
+        fixed.taps = std::max(fixed.taps, count);
+    if (fixed.taps > kMostFixedTaps)
+        return {};
+    fixed.first = plan.first;
+    fixed.weights.assign(plan.first.size() * static_cast<size_t>(fixed.taps), 0);
+    for (size_t x = 0; x < plan.first.size(); ++x) {
+        for (int k = 0; k < plan.count[x]; ++k) {
+            fixed.weights[x * static_cast<size_t>(fixed.taps) + static_cast<size_t>(k)] =
+                plan.weights[static_cast<size_t>(plan.offset[x] + k)];
+        }
+    }
+    return fixed;
+}
+
+template <int kTargetBytes>
+VANTORO_INLINE void StoreSum(Lanes sum, uint8_t* out) {
+    sum >>= kFinalShift;
+    out[0] = static_cast<uint8_t>(sum[0]);
+    out[1] = static_cast<uint8_t>(sum[1]);
+    out[2] = static_cast<uint8_t>(sum[2]);
+    if constexpr (kTargetBytes == 4)
+        out[3] = 255;
+}
+
 // Averages one row of vertically combined values (kSourceChannels per pixel) across x. Each
 // pixel is read as four values, so a 3-channel row needs one value of padding after it.
 template <int kSourceChannels, int kTargetBytes>
@@ -75,12 +117,51 @@ VANTORO_INLINE void ReduceRow(const uint16_t* middle, const AxisPlan& plan, uint
             std::memcpy(&values, p, sizeof values);
             sum += w[k] * __builtin_convertvector(values, Lanes);
         }
-        sum >>= kFinalShift;
-        out[0] = static_cast<uint8_t>(sum[0]);
-        out[1] = static_cast<uint8_t>(sum[1]);
-        out[2] = static_cast<uint8_t>(sum[2]);
-        if constexpr (kTargetBytes == 4)
-            out[3] = 255;
+        StoreSum<kTargetBytes>(sum, out);
+    }
+}
+
+// ReduceRow with kTaps steps at every pixel. The row needs kTaps pixels of padding after it,
+// as the last pixels read past its end (with weight 0).
+template <int kSourceChannels, int kTargetBytes, int kTaps>
+VANTORO_INLINE void ReduceRowFixed(const uint16_t* middle, const FixedTaps& fixed, uint8_t* out) {
+    constexpr uint32_t half = 1u << (kFinalShift - 1);
+    const size_t targetWidth = fixed.first.size();
+    const uint32_t* w = fixed.weights.data();
+    for (size_t x = 0; x < targetWidth; ++x, out += kTargetBytes, w += kTaps) {
+        const uint16_t* p = middle + static_cast<size_t>(fixed.first[x]) * kSourceChannels;
+        Lanes sum = {half, half, half, half};
+        for (int k = 0; k < kTaps; ++k, p += kSourceChannels) {
+            ShortLanes values;
+            std::memcpy(&values, p, sizeof values);
+            sum += w[k] * __builtin_convertvector(values, Lanes);
+        }
+        StoreSum<kTargetBytes>(sum, out);
+    }
+}
+
+template <int kSourceChannels, int kTargetBytes>
+VANTORO_INLINE void ReduceRowAnyTaps(const uint16_t* middle, const AxisPlan& plan,
+                                     const FixedTaps& fixed, uint8_t* out) {
+    switch (fixed.taps) {
+        case 1:
+            return ReduceRowFixed<kSourceChannels, kTargetBytes, 1>(middle, fixed, out);
+        case 2:
+            return ReduceRowFixed<kSourceChannels, kTargetBytes, 2>(middle, fixed, out);
+        case 3:
+            return ReduceRowFixed<kSourceChannels, kTargetBytes, 3>(middle, fixed, out);
+        case 4:
+            return ReduceRowFixed<kSourceChannels, kTargetBytes, 4>(middle, fixed, out);
+        case 5:
+            return ReduceRowFixed<kSourceChannels, kTargetBytes, 5>(middle, fixed, out);
+        case 6:
+            return ReduceRowFixed<kSourceChannels, kTargetBytes, 6>(middle, fixed, out);
+        case 7:
+            return ReduceRowFixed<kSourceChannels, kTargetBytes, 7>(middle, fixed, out);
+        case 8:
+            return ReduceRowFixed<kSourceChannels, kTargetBytes, 8>(middle, fixed, out);
+        default:
+            return ReduceRow<kSourceChannels, kTargetBytes>(middle, plan, out);
     }
 }
 
@@ -125,8 +206,10 @@ template <int kSourceChannels, int kTargetBytes>
 VANTORO_INLINE void StretchRows(SourceRows& rows, const AxisPlan& across, const AxisPlan& down,
                                 Bitmap& target, const Rect& targetRect) {
     const size_t n = rows.Bytes();
+    const FixedTaps fixed = LayOutFixed(across);
     std::vector<uint32_t> sums(n);
-    std::vector<uint16_t> middle(n + 4);  // padding: ReduceRow reads four values a pixel
+    // Padding: each pixel is read as four values, and a fixed-tap row reads past its end.
+    std::vector<uint16_t> middle(n + 4 + static_cast<size_t>(kMostFixedTaps) * kSourceChannels);
     for (int y = 0; y < targetRect.height; ++y) {
         const int first = down.first[static_cast<size_t>(y)];
         const int count = down.count[static_cast<size_t>(y)];
@@ -143,7 +226,7 @@ VANTORO_INLINE void StretchRows(SourceRows& rows, const AxisPlan& across, const 
         NarrowSums(sums.data(), n, middle.data());
         uint8_t* out = target.Row(targetRect.y + y) +
                        static_cast<size_t>(targetRect.x) * static_cast<size_t>(kTargetBytes);
-        ReduceRow<kSourceChannels, kTargetBytes>(middle.data(), across, out);
+        ReduceRowAnyTaps<kSourceChannels, kTargetBytes>(middle.data(), across, fixed, out);
     }
 }
 
