@@ -28,8 +28,12 @@ void ReportInMessageBox(int code, uintptr_t address) {
 Application::Application() : QApplication(argumentCount, programArguments) {
     setApplicationName("Vantoro");
     setDesktopFileName("vantoro");
-    // The installed icon, from the hicolor theme; window managers without the desktop entry's
-    // help show it in the title bar and the task switcher.
+    // The installed icon, from the hicolor theme, else the copy of that theme built into the
+    // program; window managers without the desktop entry's help show it in the title bar and
+    // the task switcher, at the device pixels of the screen.
+    // The theme is the desktop's; a platform that names none looks in hicolor itself.
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName("hicolor");
     setWindowIcon(QIcon::fromTheme("vantoro"));
 }
 
