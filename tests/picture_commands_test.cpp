@@ -183,26 +183,49 @@ TEST(PictureShrink, RefusesWhatCannotBeShrunk) {
 
 // ---- Save ----
 
+// Every name the user may choose for the opened file photo.jpg, with whether Save refuses it as
+// that file (and then touches nothing) or writes the result there.
 TEST(PictureSave, RefusesTheOpenedFileUnderAnyNameAndWritesAnyOther) {
     fixtures::TempDir dir;
     const std::string opened = dir.File("photo.jpg");
     const Bytes original = fixtures::Encode(fixtures::PhotoLike(64, 48));
     ASSERT_TRUE(fixtures::WriteFile(opened, original));
     ASSERT_EQ(symlink(opened.c_str(), dir.File("link.jpg").c_str()), 0);
+    ASSERT_EQ(link(opened.c_str(), dir.File("hard.jpg").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0700), 0);
     picture::OpenedPicture source = picture::OpenFile(opened);
     picture::ShrunkPicture shrunk = picture::Shrink(*source.image, 50);
     ASSERT_TRUE(shrunk.result.Ok());
+    const Bytes encoding = EncodingOf(*shrunk.image);
 
-    for (const std::string& same : {opened, dir.Path() + "/./photo.jpg", dir.File("link.jpg")}) {
-        EXPECT_EQ(picture::SaveResult(*shrunk.image, same, opened), Result{Reason::SameFile})
-            << same;
+    struct Row {
+        const char* what;
+        std::string chosen;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"the same name", opened, true},
+        {"a ./ spelling", dir.Path() + "/./photo.jpg", true},
+        {"a ../ spelling", dir.File("sub/../photo.jpg"), true},
+        {"a symbolic link", dir.File("link.jpg"), true},
+        {"a hard link", dir.File("hard.jpg"), true},
+        {"another case", dir.File("Photo.jpg"), false},
+        {"another name", dir.File("small.jpg"), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Result saved = picture::SaveResult(*shrunk.image, row.chosen, opened);
+        if (row.refused) {
+            EXPECT_EQ(saved, Result{Reason::SameFile});
+        } else {
+            EXPECT_TRUE(saved.Ok());
+            EXPECT_EQ(fixtures::ReadFile(row.chosen), encoding);
+        }
+        EXPECT_EQ(fixtures::ReadFile(opened), original);
     }
-    EXPECT_EQ(fixtures::ReadFile(opened), original);
     EXPECT_EQ(messages::AfterSave(opened, {Reason::SameFile}),
               "Save better with different name (old file has better quality).");
 
-    EXPECT_TRUE(picture::SaveResult(*shrunk.image, dir.File("small.jpg"), opened).Ok());
-    EXPECT_EQ(fixtures::ReadFile(dir.File("small.jpg")), EncodingOf(*shrunk.image));
     const Result intoFolder = picture::SaveResult(*shrunk.image, dir.Path(), opened);
     EXPECT_EQ(intoFolder, (Result{Reason::CannotWrite, EISDIR}));
     EXPECT_NE(messages::AfterSave(dir.Path(), intoFolder).find("was not saved"), std::string::npos);
