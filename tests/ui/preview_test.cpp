@@ -6,19 +6,15 @@
 #include "imaging/HalftoneStretch.h"
 #include "mfm_eng.h"
 #include "support/JpegFixtures.h"
-#include "support/ScriptedModal.h"
-#include "ui/ComboBox.h"
+#include "support/WindowFixture.h"
 #include "ui/PaintBox.h"
 #include "ui/Panel.h"
-#include "ui/Window.h"
 
-class PreviewTest : public QObject {
+class PreviewTest : public fixtures::WindowFixture {
     Q_OBJECT
 
 private:
-    fixtures::ScriptedModal* modal = nullptr;
     fixtures::TempDir* dir = nullptr;
-    MainForm* form = nullptr;
 
     // A 400 x 200 picture: red left half, blue right half.
     std::string TwoColours() {
@@ -33,26 +29,16 @@ private:
     }
 
 private slots:
-    void init() {
-        dir = new fixtures::TempDir();
-        modal = new fixtures::ScriptedModal();
-        form = BuildMainForm(nullptr);
-    }
-    void cleanup() {
-        delete form->MainWindow;
-        delete modal;
-        delete dir;
-    }
+    void initTestCase() { dir = new fixtures::TempDir(); }
+    void cleanupTestCase() { delete dir; }
 
     void paintShowsThePictureTopLeftWithBackgroundBeside() {
-        form->MainWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form->MainWindow));
+        QVERIFY(Show());
         const QColor background = form->SourceBox->palette().color(QPalette::Window);
         QImage before = form->SourceBox->grab().toImage();
         QCOMPARE(before.pixelColor(10, 10), background);  // nothing open yet
 
-        modal->Choose(TwoColours());
-        form->OpenPicture();
+        Open(TwoColours());
         const QImage shot = form->SourceBox->grab().toImage();
         const int bw = form->SourceBox->width(), bh = form->SourceBox->height();
         const imaging::Size drawn = imaging::FitInside(bw, bh, 400, 200);
@@ -71,23 +57,20 @@ private slots:
         // at the bottom of this wide picture too.
         QCOMPARE(form->ResultBox->grab().toImage().pixelColor(5, 5),
                  form->ResultBox->palette().color(QPalette::Window));
-        form->PercentCombo->SetSelectedIndex(4);
-        form->ShrinkPicture();
+        ShrinkAt(4);
         const QImage result = form->ResultBox->grab().toImage();
         QVERIFY(near(result.pixelColor(2, 2), 230, 20, 10));
         QCOMPARE(result.pixelColor(5, form->ResultBox->height() - 2),
                  form->ResultBox->palette().color(QPalette::Window));
 
         // Opening another file blanks the result pane at its next paint.
-        modal->Choose(TwoColours());
-        form->OpenPicture();
+        Open(TwoColours());
         QCOMPARE(form->ResultBox->grab().toImage().pixelColor(2, 2),
                  form->ResultBox->palette().color(QPalette::Window));
     }
 
     void aTallPictureLeavesAStripOnTheRight() {
-        form->MainWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form->MainWindow));
+        QVERIFY(Show());
         const std::string path = dir->File("tall.jpg");
         fixtures::WriteFile(
             path, fixtures::Encode(fixtures::MakePicture(100, 400, [](int, int, uint8_t* p) {
@@ -95,8 +78,7 @@ private slots:
                 p[1] = 200;
                 p[2] = 20;
             })));
-        modal->Choose(path);
-        form->OpenPicture();
+        Open(path);
         const QImage shot = form->SourceBox->grab().toImage();
         const imaging::Size drawn =
             imaging::FitInside(form->SourceBox->width(), form->SourceBox->height(), 100, 400);
@@ -108,12 +90,10 @@ private slots:
 
     void aPaneOfNoWidthDrawsNothing() {
         form->MainWindow->show();
-        modal->Choose(TwoColours());
-        form->OpenPicture();
+        Open(TwoColours());
         form->MainWindow->SetClientSize(300, 300);  // the right pane has no width now
         QCOMPARE(form->ResultBox->width(), 0);
-        form->PercentCombo->SetSelectedIndex(2);
-        form->ShrinkPicture();
+        ShrinkAt(2);
         QVERIFY(form->Shrunk);
         // The pane's own paint, run on a marked surface: not a pixel of it may change.
         const QColor mark(255, 0, 255);
@@ -131,12 +111,10 @@ private slots:
     }
 
     void anUndecodablePictureShowsOnlyTheBackground() {
-        form->MainWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form->MainWindow));
+        QVERIFY(Show());
         const std::string path = dir->File("junk.jpg");
         fixtures::WriteFile(path, fixtures::Bytes(3000, 0x11));
-        modal->Choose(path);
-        form->OpenPicture();
+        Open(path);
         QVERIFY(form->Loaded);
         const QImage shot = form->SourceBox->grab().toImage();
         QCOMPARE(shot.pixelColor(20, 20), form->SourceBox->palette().color(QPalette::Window));
