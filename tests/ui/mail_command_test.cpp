@@ -11,21 +11,18 @@
 #include "mfm_eng.h"
 #include "support/JpegFixtures.h"
 #include "support/MailEnvironment.h"
-#include "support/ScriptedModal.h"
 #include "support/StandIn.h"
 #include "support/Unprivileged.h"
+#include "support/WindowFixture.h"
 #include "ui/Button.h"
-#include "ui/ComboBox.h"
 
 using fixtures::Bytes;
 
-class MailCommandTest : public QObject {
+class MailCommandTest : public fixtures::WindowFixture {
     Q_OBJECT
 
 private:
-    fixtures::ScriptedModal* modal = nullptr;
     fixtures::TempDir* dir = nullptr;
-    MainForm* form = nullptr;
     std::string photo;
 
     // Every send, as the mail service would receive it.
@@ -37,10 +34,8 @@ private:
     std::vector<Sent> sent;
 
     void OpenAndShrink() {
-        modal->Choose(photo);
-        form->OpenPicture();
-        form->PercentCombo->SetSelectedIndex(2);
-        form->ShrinkPicture();
+        Open(photo);
+        ShrinkAt(2);
     }
 
 private slots:
@@ -59,19 +54,16 @@ private slots:
                 sent.push_back({m->lpFiles[0].lpszPathName, m->lpszSubject, flags});
                 return uint32_t{0};
             });
-        modal = new fixtures::ScriptedModal();
-        form = BuildMainForm(nullptr);
+        WindowFixture::init();
     }
     void cleanup() {
-        delete form->MainWindow;
-        delete modal;
+        WindowFixture::cleanup();
         mail::SetSendMailCallForTesting({});
     }
 
     void withoutAShrunkResultNothingHappens() {
         form->MailResult();
-        modal->Choose(photo);
-        form->OpenPicture();
+        Open(photo);
         form->MailResult();
         QVERIFY(sent.empty());
         QVERIFY(modal->messages.empty());
@@ -95,8 +87,7 @@ private slots:
 
         // Sent at 30%, then at 100% while the first compose window is still open: the first
         // file keeps the 30% picture.
-        form->PercentCombo->SetSelectedIndex(9);
-        form->ShrinkPicture();
+        ShrinkAt(9);
         form->MailResult();
         QCOMPARE(sent.size(), size_t{2});
         QVERIFY(sent[1].path != sent[0].path);
@@ -110,8 +101,7 @@ private slots:
     void onlyASlashSeparatesFolders() {
         const std::string name = "Trip: day 1\\2.jpg";
         QVERIFY(fixtures::WriteFile(dir->File(name), fixtures::ReadFile(photo)));
-        modal->Choose(dir->File(name));
-        form->OpenPicture();
+        Open(dir->File(name));
         form->ShrinkPicture();
         form->MailResult();
         QCOMPARE(sent.size(), size_t{1});
