@@ -255,7 +255,9 @@ TEST(PaneDescription, SaysWhatEachPaneShows) {
 
 // ---- the mail attachment ----
 
-TEST(MailAttachment, EachSendWritesItsOwnFileInANewPrivateFolder) {
+// The attachment under the opened file's name (any characters but "/"), holding the exact
+// encoding; the folder it is made in is mail::SendFolder's (mail_test).
+TEST(MailAttachment, IsTheEncodingUnderTheOpenedFilesName) {
     fixtures::TempDir dir;
     const Bytes jpeg = fixtures::Encode(fixtures::PhotoLike(200, 100));
     ASSERT_TRUE(fixtures::WriteFile(dir.File("a.jpg"), jpeg));
@@ -271,13 +273,8 @@ TEST(MailAttachment, EachSendWritesItsOwnFileInANewPrivateFolder) {
         picture::PrepareMailAttachment(*large.image, "Trip: day 1\\2.jpg", dir.File(""));
     ASSERT_TRUE(first.result.Ok());
     ASSERT_TRUE(second.result.Ok());
-    EXPECT_NE(first.path, second.path);
-    for (const std::string& path : {first.path, second.path}) {
+    for (const std::string& path : {first.path, second.path})
         EXPECT_EQ(path.substr(path.rfind('/') + 1), "Trip: day 1\\2.jpg");
-        struct stat folder {};
-        ASSERT_EQ(stat(path.substr(0, path.rfind('/')).c_str(), &folder), 0);
-        EXPECT_EQ(folder.st_mode & 0777, 0700u);
-    }
     EXPECT_EQ(fixtures::ReadFile(first.path).size(), small.encodedSize);
     EXPECT_EQ(fixtures::ReadFile(second.path).size(), large.encodedSize);
 

@@ -69,18 +69,16 @@ private slots:
         QVERIFY(modal->messages.empty());
     }
 
-    void eachSendLeavesItsOwnFileInANewPrivateFolder() {
+    // The send folder's rules (new, private, never replacing a file) are mail_test's; here, the
+    // one path through the window that shows them.
+    void eachSendLeavesItsOwnFile() {
         OpenAndShrink();
         form->MailResult();
         QCOMPARE(sent.size(), size_t{1});
         QCOMPARE(sent[0].subject, std::string("My beach.jpg"));
         QCOMPARE(sent[0].flags, mail::MAPI_DIALOG);
-        const std::filesystem::path attachment(sent[0].path);
-        QCOMPARE(attachment.filename().string(), std::string("My beach.jpg"));
-        struct stat folder {};
-        QCOMPARE(lstat(attachment.parent_path().c_str(), &folder), 0);
-        QVERIFY(S_ISDIR(folder.st_mode));
-        QCOMPARE(folder.st_mode & 0777, 0700u);
+        QCOMPARE(std::filesystem::path(sent[0].path).filename().string(),
+                 std::string("My beach.jpg"));
         const Bytes first = fixtures::ReadFile(sent[0].path);
         QCOMPARE(fixtures::Decode(first).width, 90);
         QVERIFY(modal->messages.empty());
