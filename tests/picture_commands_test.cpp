@@ -231,6 +231,23 @@ TEST(PictureSave, RefusesTheOpenedFileUnderAnyNameAndWritesAnyOther) {
     EXPECT_NE(messages::AfterSave(dir.Path(), intoFolder).find("was not saved"), std::string::npos);
 }
 
+TEST(PictureSave, AReplacedFileKeepsItsPermissions) {
+    fixtures::TempDir dir;
+    const Bytes photo = fixtures::Encode(fixtures::PhotoLike(64, 48));
+    ASSERT_TRUE(fixtures::WriteFile(dir.File("photo.jpg"), photo));
+    ASSERT_TRUE(fixtures::WriteFile(dir.File("shared.jpg"), Bytes(100, 5)));
+    ASSERT_EQ(chmod(dir.File("shared.jpg").c_str(), 0640), 0);
+    picture::OpenedPicture source = picture::OpenFile(dir.File("photo.jpg"));
+    picture::ShrunkPicture shrunk = picture::Shrink(*source.image, 50);
+    ASSERT_TRUE(shrunk.result.Ok());
+    ASSERT_TRUE(
+        picture::SaveResult(*shrunk.image, dir.File("shared.jpg"), dir.File("photo.jpg")).Ok());
+    struct stat st {};
+    ASSERT_EQ(stat(dir.File("shared.jpg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(fixtures::ReadFile(dir.File("shared.jpg")), EncodingOf(*shrunk.image));
+}
+
 // ---- what a screen reader hears of the panes ----
 
 TEST(PaneDescription, SaysWhatEachPaneShows) {
