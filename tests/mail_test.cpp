@@ -548,6 +548,32 @@ TEST(SendFolder, OnlyOwnOldFoldersAreCleared) {
     EXPECT_EQ(fixtures::ReadFile(elsewhere.File("keep.jpg")), bytes) << "the link not followed";
 }
 
+// The clean-up runs at a run's first send into a folder, and not again in the same run: a folder
+// that has grown old since stays until a later run.
+TEST(SendFolder, OldFoldersAreClearedAtTheFirstSendOfARunOnly) {
+    fixtures::TempDir parent;  // new, so that no send of this run has used it yet
+    const auto makeOld = [&](const std::string& name) {
+        const std::string path = parent.File(name);
+        EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
+        const time_t longAgo = time(nullptr) - mail::kSendFolderMaxAgeSeconds - 60;
+        const struct timeval times[2] = {{longAgo, 0}, {longAgo, 0}};
+        EXPECT_EQ(utimes(path.c_str(), times), 0);
+        return path;
+    };
+    const std::string before = makeOld("vantoro-mail-before");
+    int error = 0;
+    const auto first = mail::SendFolder::Create(parent.Path(), &error);
+    ASSERT_TRUE(first) << error;
+    struct stat st {};
+    EXPECT_NE(lstat(before.c_str(), &st), 0) << "cleared at the first send";
+
+    const std::string since = makeOld("vantoro-mail-since");
+    const auto second = mail::SendFolder::Create(parent.Path(), &error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_EQ(lstat(since.c_str(), &st), 0) << "not cleared again in the same run";
+    EXPECT_EQ(lstat(first->Path().c_str(), &st), 0);
+}
+
 TEST(Process, AChildThatOutlivesTheWaitIsReapedWhenItEnds) {
     int error = 0;
     const int pid = platform::StartProcess({"/bin/sh", "-c", "sleep 0.3"}, &error);
