@@ -657,6 +657,41 @@ TEST(Process, OutputIsCollectedAndArgumentsPassWhole) {
     EXPECT_EQ(out.text, "a b|$HOME|'||");
 }
 
+// A program that does not end in time: RunForOutput returns while it still runs, tells that it
+// did not end, and the program is reaped once it ends, never staying a zombie. (It waits for the
+// file go, giving up after about ten seconds so that a call that waits for it fails, not hangs.)
+TEST(Process, RunForOutputGivesUpOnAProgramThatDoesNotEnd) {
+    fixtures::TempDir dir;
+    const std::string pidFile = dir.File("pid");
+    const std::string go = dir.File("go");
+    int idles = 0;
+    const platform::ProgramOutput out = platform::RunForOutput(
+        {"/bin/sh", "-c",
+         "echo $$ > \"$0\"; i=0; while [ ! -e \"$1\" ] && [ $i -lt 500 ]; do sleep 0.02; "
+         "i=$((i + 1)); done",
+         pidFile, go},
+        200, [&] { ++idles; });
+    EXPECT_EQ(out.exitCode, -1) << "not ended";
+    EXPECT_GT(idles, 0) << "idle ran during the wait";
+    int pid = 0;
+    for (int i = 0; i < 300 && pid == 0; ++i) {
+        const fixtures::Bytes text = fixtures::ReadFile(pidFile);
+        if (!text.empty() && text.back() == '\n')
+            pid = std::stoi(std::string(text.begin(), text.end()));
+        else
+            usleep(10000);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(kill(pid, 0), 0) << "it cannot end before go exists: the call did not wait for it";
+    ASSERT_TRUE(fixtures::WriteFile(go, {}));
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        usleep(10000);
+        gone = kill(pid, 0) != 0 && errno == ESRCH;
+    }
+    EXPECT_TRUE(gone) << "reaped once it ended, not left a zombie";
+}
+
 TEST(MailClient, TheProgramAndItsSandboxAreToldFromTheDesktopEntry) {
     struct Case {
         const char* lines;
