@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "support/StandIn.h"
 #include "support/Unprivileged.h"
 #include "support/WindowFixture.h"
+#include "ui/Application.h"
 #include "ui/Button.h"
 
 using fixtures::Bytes;
@@ -182,6 +185,39 @@ private slots:
 
         click(form->MailButton);
         QTRY_COMPARE(fixtures::ReadFile(calls).size(), std::string("call\ncall\n").size());
+        mail::ResetMailAvailabilityForTesting();
+    }
+
+    // The user closes the window while the hand-off waits for the mail program, the way the
+    // window manager closes it: the close is dropped with the rest of the input, the wait ends
+    // as usual with the message handed over, and the window closes when asked afterwards. In
+    // the sanitizer build this also shows that nothing of the form is used after it is freed.
+    void closingTheWindowDuringTheWait() {
+        mail::SetSendMailCallForTesting({});
+        mail::ResetMailAvailabilityForTesting();
+        fixtures::MailEnvironment desktop;
+        const std::string calls = dir->File("close-calls");
+        unlink(calls.c_str());
+        desktop.Programs().AddScript("xdg-email", "echo call >> '" + calls + "'\nsleep 0.5");
+        OpenAndShrink();
+        bool visibleAfterTheWait = false;
+        bool closeSent = false;
+        QTimer::singleShot(0, form->MainWindow, [&] {
+            QTimer::singleShot(150, [&] {
+                QCoreApplication::postEvent(form->MainWindow->windowHandle(), new QCloseEvent());
+                closeSent = true;
+            });
+            form->MailResult();
+            QCoreApplication::processEvents();
+            visibleAfterTheWait = form->MainWindow->isVisible();
+            QTimer::singleShot(20, form->MainWindow, [&] { form->MainWindow->close(); });
+        });
+        ui::RunMessageLoop(*form->MainWindow);
+        QVERIFY(closeSent);
+        QVERIFY(visibleAfterTheWait);
+        QVERIFY(!form->MainWindow->isVisible());
+        QCOMPARE(fixtures::ReadFile(calls).size(), std::string("call\n").size());
+        QVERIFY(modal->messages.empty());
         mail::ResetMailAvailabilityForTesting();
     }
 
