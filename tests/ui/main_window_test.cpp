@@ -74,20 +74,26 @@ private slots:
         ui::SetModalServices(nullptr);
         form->OpenDialog->FileName = dir.File("a.jpg");
         QStringList listed;
-        // Reads the dialog's list once the folder is loaded, then cancels it.
+        // Reads the dialog's list until it has stayed the same for five polls (the folder is
+        // read in the background), then cancels it; gives up after five seconds.
         QTimer poll;
+        int polls = 0, unchanged = 0;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             auto* view = dialog != nullptr ? dialog->findChild<QListView*>("listView") : nullptr;
-            if (view == nullptr || view->model()->rowCount(view->rootIndex()) == 0)
+            if (view == nullptr)
                 return;
+            QStringList now;
             for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
                 const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
                 if (view->model()->flags(index) & Qt::ItemIsEnabled)
-                    listed << index.data().toString();
+                    now << index.data().toString();
             }
-            listed.sort();
-            dialog->reject();
+            now.sort();
+            unchanged = !now.isEmpty() && now == listed ? unchanged + 1 : 0;
+            listed = now;
+            if (unchanged >= 5 || ++polls > 250)
+                dialog->reject();
         });
         poll.start(20);
         QVERIFY(!form->OpenDialog->Execute());
