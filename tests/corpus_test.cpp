@@ -1,6 +1,7 @@
 // Replays every file of the regression corpus through the picture commands the way an opened
 // file goes (open, then Shrink at 10%, 30% and 100%), and checks that it ends in the outcome its
-// README line names, within a bound.
+// README line names, within a bound. A file that opens must also shrink: every percentage gives
+// an encoded picture of the new size, unless a new side would be 0 pixels.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "PictureCommands.h"
+#include "imaging/HalftoneStretch.h"
 #include "support/JpegFixtures.h"
 
 #ifndef VANTORO_CORPUS_DIR
@@ -40,7 +42,35 @@ std::map<std::string, std::string> ExpectedOutcomes() {
     return expected;
 }
 
-// The README's name for how the picture commands ended with bytes.
+// Why Shrink at percent did not give what it should for source; empty when it did: an Ok result,
+// the new size and a non-empty encoding, or TooSmall exactly when a new side is 0 pixels.
+std::string ShrinkFault(JpegImage& source, int percent) {
+    const picture::ShrunkPicture shrunk = picture::Shrink(source, percent);
+    const int width = imaging::ShrunkSide(source.Width(), percent);
+    const int height = imaging::ShrunkSide(source.Height(), percent);
+    std::ostringstream fault;
+    fault << "at " << percent << "%: ";
+    if (width <= 0 || height <= 0) {
+        if (shrunk.result != platform::Result{platform::Reason::TooSmall})
+            fault << "a side of 0 pixels is not refused as too small";
+        else
+            return {};
+    } else if (!shrunk.result.Ok()) {
+        fault << "failed with reason " << static_cast<int>(shrunk.result.reason) << ", errno "
+              << shrunk.result.error;
+    } else if (!shrunk.image || shrunk.image->Width() != width ||
+               shrunk.image->Height() != height) {
+        fault << "no picture of " << width << " x " << height;
+    } else if (shrunk.encodedSize == 0) {
+        fault << "an empty encoding";
+    } else {
+        return {};
+    }
+    return fault.str();
+}
+
+// The README's name for how the picture commands ended with bytes. A file that opens but does
+// not shrink as it should ends in "shrink failed", with the faults.
 std::string Replay(const fixtures::Bytes& bytes) {
     platform::MemoryStream stream;
     if (!bytes.empty())
@@ -60,8 +90,14 @@ std::string Replay(const fixtures::Bytes& bytes) {
         default:
             return "not-jpeg";
     }
-    for (const int percent : {10, 30, 100})
-        (void)picture::Shrink(*opened.image, percent);
+    std::string faults;
+    for (const int percent : {10, 30, 100}) {
+        const std::string fault = ShrinkFault(*opened.image, percent);
+        if (!fault.empty())
+            faults += "; " + fault;
+    }
+    if (!faults.empty())
+        return "shrink failed" + faults;
     return opened.image->Incomplete() ? "partial" : "shrunk";
 }
 

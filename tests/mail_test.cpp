@@ -548,6 +548,73 @@ TEST(SendFolder, OnlyOwnOldFoldersAreCleared) {
     EXPECT_EQ(fixtures::ReadFile(elsewhere.File("keep.jpg")), bytes) << "the link not followed";
 }
 
+// The clean-up runs at a run's first send into a folder, and not again in the same run: a folder
+// that has grown old since stays until a later run.
+TEST(SendFolder, OldFoldersAreClearedAtTheFirstSendOfARunOnly) {
+    fixtures::TempDir parent;  // new, so that no send of this run has used it yet
+    const auto makeOld = [&](const std::string& name) {
+        const std::string path = parent.File(name);
+        EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
+        const time_t longAgo = time(nullptr) - mail::kSendFolderMaxAgeSeconds - 60;
+        const struct timeval times[2] = {{longAgo, 0}, {longAgo, 0}};
+        EXPECT_EQ(utimes(path.c_str(), times), 0);
+        return path;
+    };
+    const std::string before = makeOld("vantoro-mail-before");
+    int error = 0;
+    const auto first = mail::SendFolder::Create(parent.Path(), &error);
+    ASSERT_TRUE(first) << error;
+    struct stat st {};
+    EXPECT_NE(lstat(before.c_str(), &st), 0) << "cleared at the first send";
+
+    const std::string since = makeOld("vantoro-mail-since");
+    const auto second = mail::SendFolder::Create(parent.Path(), &error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_EQ(lstat(since.c_str(), &st), 0) << "not cleared again in the same run";
+    EXPECT_EQ(lstat(first->Path().c_str(), &st), 0);
+}
+
+// The download folder that a sandboxed mail program's copy goes to: XDG_DOWNLOAD_DIR of
+// $XDG_CONFIG_HOME/user-dirs.dirs, in the one form that file has, else ~/Downloads.
+TEST(DownloadFolder, IsReadFromUserDirs) {
+    struct Row {
+        const char* what;
+        const char* text;      // user-dirs.dirs, or null for none
+        std::string expected;  // under the home folder when it starts with "/" not
+    };
+    const Row rows[] = {
+        {"no file", nullptr, "Downloads"},
+        {"under $HOME", "XDG_DOWNLOAD_DIR=\"$HOME/Files\"\n", "Files"},
+        {"with a space", "XDG_DOWNLOAD_DIR=\"$HOME/My Downloads\"\n", "My Downloads"},
+        {"among comments and other folders",
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
+         "chargements\"\nXDG_MUSIC_DIR=\"$HOME/"
+         "Music\"\n",
+         "T\xC3\xA9l\xC3\xA9"
+         "chargements"},
+        {"an absolute path", "XDG_DOWNLOAD_DIR=\"/srv/incoming\"\n", "/srv/incoming"},
+        {"without quotes", "XDG_DOWNLOAD_DIR=$HOME/Files\n", "Downloads"},
+        {"a relative path", "XDG_DOWNLOAD_DIR=\"Files\"\n", "Downloads"},
+        {"commented out", "#XDG_DOWNLOAD_DIR=\"$HOME/Files\"\n", "Downloads"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fixtures::MailEnvironment desktop;
+        const std::string config = desktop.Home() + "/own-config";
+        ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        if (row.text != nullptr) {
+            const std::string text = row.text;
+            ASSERT_TRUE(
+                fixtures::WriteFile(config + "/user-dirs.dirs", Bytes(text.begin(), text.end())));
+        }
+        const std::string expected =
+            row.expected[0] == '/' ? row.expected : desktop.Home() + "/" + row.expected;
+        EXPECT_EQ(mail::DownloadFolder(), expected);
+    }
+}
+
 TEST(Process, AChildThatOutlivesTheWaitIsReapedWhenItEnds) {
     int error = 0;
     const int pid = platform::StartProcess({"/bin/sh", "-c", "sleep 0.3"}, &error);
@@ -588,6 +655,41 @@ TEST(Process, OutputIsCollectedAndArgumentsPassWhole) {
         {"/bin/sh", "-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "$HOME", "'", ""}, 5000, {});
     EXPECT_EQ(out.exitCode, 3);
     EXPECT_EQ(out.text, "a b|$HOME|'||");
+}
+
+// A program that does not end in time: RunForOutput returns while it still runs, tells that it
+// did not end, and the program is reaped once it ends, never staying a zombie. (It waits for the
+// file go, giving up after about ten seconds so that a call that waits for it fails, not hangs.)
+TEST(Process, RunForOutputGivesUpOnAProgramThatDoesNotEnd) {
+    fixtures::TempDir dir;
+    const std::string pidFile = dir.File("pid");
+    const std::string go = dir.File("go");
+    int idles = 0;
+    const platform::ProgramOutput out = platform::RunForOutput(
+        {"/bin/sh", "-c",
+         "echo $$ > \"$0\"; i=0; while [ ! -e \"$1\" ] && [ $i -lt 500 ]; do sleep 0.02; "
+         "i=$((i + 1)); done",
+         pidFile, go},
+        200, [&] { ++idles; });
+    EXPECT_EQ(out.exitCode, -1) << "not ended";
+    EXPECT_GT(idles, 0) << "idle ran during the wait";
+    int pid = 0;
+    for (int i = 0; i < 300 && pid == 0; ++i) {
+        const fixtures::Bytes text = fixtures::ReadFile(pidFile);
+        if (!text.empty() && text.back() == '\n')
+            pid = std::stoi(std::string(text.begin(), text.end()));
+        else
+            usleep(10000);
+    }
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(kill(pid, 0), 0) << "it cannot end before go exists: the call did not wait for it";
+    ASSERT_TRUE(fixtures::WriteFile(go, {}));
+    bool gone = false;
+    for (int i = 0; i < 300 && !gone; ++i) {
+        usleep(10000);
+        gone = kill(pid, 0) != 0 && errno == ESRCH;
+    }
+    EXPECT_TRUE(gone) << "reaped once it ended, not left a zombie";
 }
 
 TEST(MailClient, TheProgramAndItsSandboxAreToldFromTheDesktopEntry) {

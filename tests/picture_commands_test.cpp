@@ -183,29 +183,69 @@ TEST(PictureShrink, RefusesWhatCannotBeShrunk) {
 
 // ---- Save ----
 
+// Every name the user may choose for the opened file photo.jpg, with whether Save refuses it as
+// that file (and then touches nothing) or writes the result there.
 TEST(PictureSave, RefusesTheOpenedFileUnderAnyNameAndWritesAnyOther) {
     fixtures::TempDir dir;
     const std::string opened = dir.File("photo.jpg");
     const Bytes original = fixtures::Encode(fixtures::PhotoLike(64, 48));
     ASSERT_TRUE(fixtures::WriteFile(opened, original));
     ASSERT_EQ(symlink(opened.c_str(), dir.File("link.jpg").c_str()), 0);
+    ASSERT_EQ(link(opened.c_str(), dir.File("hard.jpg").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0700), 0);
     picture::OpenedPicture source = picture::OpenFile(opened);
     picture::ShrunkPicture shrunk = picture::Shrink(*source.image, 50);
     ASSERT_TRUE(shrunk.result.Ok());
+    const Bytes encoding = EncodingOf(*shrunk.image);
 
-    for (const std::string& same : {opened, dir.Path() + "/./photo.jpg", dir.File("link.jpg")}) {
-        EXPECT_EQ(picture::SaveResult(*shrunk.image, same, opened), Result{Reason::SameFile})
-            << same;
+    struct Row {
+        const char* what;
+        std::string chosen;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"the same name", opened, true},
+        {"a ./ spelling", dir.Path() + "/./photo.jpg", true},
+        {"a ../ spelling", dir.File("sub/../photo.jpg"), true},
+        {"a symbolic link", dir.File("link.jpg"), true},
+        {"a hard link", dir.File("hard.jpg"), true},
+        {"another case", dir.File("Photo.jpg"), false},
+        {"another name", dir.File("small.jpg"), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Result saved = picture::SaveResult(*shrunk.image, row.chosen, opened);
+        if (row.refused) {
+            EXPECT_EQ(saved, Result{Reason::SameFile});
+        } else {
+            EXPECT_TRUE(saved.Ok());
+            EXPECT_EQ(fixtures::ReadFile(row.chosen), encoding);
+        }
+        EXPECT_EQ(fixtures::ReadFile(opened), original);
     }
-    EXPECT_EQ(fixtures::ReadFile(opened), original);
     EXPECT_EQ(messages::AfterSave(opened, {Reason::SameFile}),
               "Save better with different name (old file has better quality).");
 
-    EXPECT_TRUE(picture::SaveResult(*shrunk.image, dir.File("small.jpg"), opened).Ok());
-    EXPECT_EQ(fixtures::ReadFile(dir.File("small.jpg")), EncodingOf(*shrunk.image));
     const Result intoFolder = picture::SaveResult(*shrunk.image, dir.Path(), opened);
     EXPECT_EQ(intoFolder, (Result{Reason::CannotWrite, EISDIR}));
     EXPECT_NE(messages::AfterSave(dir.Path(), intoFolder).find("was not saved"), std::string::npos);
+}
+
+TEST(PictureSave, AReplacedFileKeepsItsPermissions) {
+    fixtures::TempDir dir;
+    const Bytes photo = fixtures::Encode(fixtures::PhotoLike(64, 48));
+    ASSERT_TRUE(fixtures::WriteFile(dir.File("photo.jpg"), photo));
+    ASSERT_TRUE(fixtures::WriteFile(dir.File("shared.jpg"), Bytes(100, 5)));
+    ASSERT_EQ(chmod(dir.File("shared.jpg").c_str(), 0640), 0);
+    picture::OpenedPicture source = picture::OpenFile(dir.File("photo.jpg"));
+    picture::ShrunkPicture shrunk = picture::Shrink(*source.image, 50);
+    ASSERT_TRUE(shrunk.result.Ok());
+    ASSERT_TRUE(
+        picture::SaveResult(*shrunk.image, dir.File("shared.jpg"), dir.File("photo.jpg")).Ok());
+    struct stat st {};
+    ASSERT_EQ(stat(dir.File("shared.jpg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(fixtures::ReadFile(dir.File("shared.jpg")), EncodingOf(*shrunk.image));
 }
 
 // ---- what a screen reader hears of the panes ----
@@ -232,7 +272,9 @@ TEST(PaneDescription, SaysWhatEachPaneShows) {
 
 // ---- the mail attachment ----
 
-TEST(MailAttachment, EachSendWritesItsOwnFileInANewPrivateFolder) {
+// The attachment under the opened file's name (any characters but "/"), holding the exact
+// encoding; the folder it is made in is mail::SendFolder's (mail_test).
+TEST(MailAttachment, IsTheEncodingUnderTheOpenedFilesName) {
     fixtures::TempDir dir;
     const Bytes jpeg = fixtures::Encode(fixtures::PhotoLike(200, 100));
     ASSERT_TRUE(fixtures::WriteFile(dir.File("a.jpg"), jpeg));
@@ -248,13 +290,8 @@ TEST(MailAttachment, EachSendWritesItsOwnFileInANewPrivateFolder) {
         picture::PrepareMailAttachment(*large.image, "Trip: day 1\\2.jpg", dir.File(""));
     ASSERT_TRUE(first.result.Ok());
     ASSERT_TRUE(second.result.Ok());
-    EXPECT_NE(first.path, second.path);
-    for (const std::string& path : {first.path, second.path}) {
+    for (const std::string& path : {first.path, second.path})
         EXPECT_EQ(path.substr(path.rfind('/') + 1), "Trip: day 1\\2.jpg");
-        struct stat folder {};
-        ASSERT_EQ(stat(path.substr(0, path.rfind('/')).c_str(), &folder), 0);
-        EXPECT_EQ(folder.st_mode & 0777, 0700u);
-    }
     EXPECT_EQ(fixtures::ReadFile(first.path).size(), small.encodedSize);
     EXPECT_EQ(fixtures::ReadFile(second.path).size(), large.encodedSize);
 

@@ -98,6 +98,48 @@ TEST(FileWriteStream, ReplacesTargetOnlyOnCommit) {
     EXPECT_EQ(entries, 1);
 }
 
+// A replaced file keeps its permission bits, whatever the umask would give a new file; a new
+// file gets the umask's; through a link, the file linked to keeps its own.
+TEST(FileWriteStream, AReplacedFileKeepsItsPermissions) {
+    const mode_t savedMask = umask(022);
+    struct Row {
+        const char* what;
+        const char* name;        // the name written
+        unsigned existing;       // mode of the file there before, 0 for none
+        const char* linkTarget;  // the name is a link to this file, or null
+        unsigned expected;
+    };
+    const Row rows[] = {
+        {"group may read", "shared.jpg", 0640, nullptr, 0640},
+        {"others may read", "public.jpg", 0604, nullptr, 0604},
+        {"owner only", "private.jpg", 0600, nullptr, 0600},
+        {"group may write", "team.jpg", 0664, nullptr, 0664},
+        {"a new file", "new.jpg", 0, nullptr, 0644},
+        {"through a link", "link.jpg", 0640, "real.jpg", 0640},
+    };
+    fixtures::TempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string file = dir.File(row.linkTarget != nullptr ? row.linkTarget : row.name);
+        if (row.existing != 0) {
+            ASSERT_TRUE(fixtures::WriteFile(file, Bytes(10, 1)));
+            ASSERT_EQ(chmod(file.c_str(), row.existing), 0);
+        }
+        if (row.linkTarget != nullptr) {
+            ASSERT_EQ(symlink(row.linkTarget, dir.File(row.name).c_str()), 0);
+        }
+        auto s = FileWriteStream::Create(dir.File(row.name)).stream;
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->Write("xy", 2), 2u);
+        EXPECT_TRUE(s->Commit().Ok());
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, row.expected);
+        EXPECT_EQ(fixtures::ReadFile(file), (Bytes{'x', 'y'}));
+    }
+    umask(savedMask);
+}
+
 TEST(FileWriteStream, RefusesFoldersAndDevices) {
     fixtures::TempDir dir;
     const auto folder = FileWriteStream::Create(dir.Path());

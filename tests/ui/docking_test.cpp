@@ -10,7 +10,7 @@ namespace {
 
 // The main window's docked children in creation order: TopPanel, LeftPanel, PaneSplitter,
 // RightPanel, with their own sizes at start-up.
-std::vector<ui::DockedChild> MainWindowChildren(int leftWidth = 389) {
+std::vector<ui::DockedChild> MainWindowChildren(int leftWidth) {
     return {{Dock::Top, 771, 65},
             {Dock::Left, leftWidth, 442},
             {Dock::Left, 4, 442},
@@ -19,21 +19,16 @@ std::vector<ui::DockedChild> MainWindowChildren(int leftWidth = 389) {
 
 }  // namespace
 
-TEST(Docking, StartUpLayoutOfTheMainWindow) {
-    const auto p = LayOutDocked(775, 513, MainWindowChildren());
-    EXPECT_EQ(p[0], (Placement{2, 2, 771, 65}));
-    EXPECT_EQ(p[1], (Placement{2, 69, 389, 442}));
-    EXPECT_EQ(p[2], (Placement{393, 69, 4, 442}));
-    EXPECT_EQ(p[3], (Placement{399, 69, 374, 442}));
-}
-
-TEST(Docking, EdgeSizes) {
+// The main window's panes at start-up and at each edge size; the window itself is checked to
+// follow this rule at one size (main_window_test).
+TEST(Docking, TheMainWindowsPanesAtEachSize) {
     struct Case {
         const char* what;
         int width, height, leftWidth;
         Placement left, splitter, right;
     };
     const Case cases[] = {
+        {"start-up", 775, 513, 389, {2, 69, 389, 442}, {393, 69, 4, 442}, {399, 69, 374, 442}},
         {"wider and taller",
          1000,
          700,
@@ -74,8 +69,7 @@ TEST(Docking, EdgeSizes) {
     };
     for (const Case& c : cases) {
         const auto p = LayOutDocked(c.width, c.height, MainWindowChildren(c.leftWidth));
-        EXPECT_EQ(p[0].height, 65) << c.what;
-        EXPECT_EQ(p[0].width, std::max(c.width - 4, 0)) << c.what;
+        EXPECT_EQ(p[0], (Placement{2, 2, std::max(c.width - 4, 0), 65})) << c.what;
         EXPECT_EQ(p[1], c.left) << c.what;
         EXPECT_EQ(p[2], c.splitter) << c.what;
         EXPECT_EQ(p[3], c.right) << c.what;

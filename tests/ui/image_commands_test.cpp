@@ -9,12 +9,10 @@
 #include "mfm_eng.h"
 #include "platform/MemoryBudget.h"
 #include "support/JpegFixtures.h"
-#include "support/ScriptedModal.h"
 #include "support/Unprivileged.h"
-#include "ui/ComboBox.h"
+#include "support/WindowFixture.h"
 #include "ui/Label.h"
 #include "ui/PaintBox.h"
-#include "ui/Window.h"
 
 using fixtures::Bytes;
 
@@ -42,27 +40,16 @@ protected:
 
 }  // namespace
 
-class ImageCommandsTest : public QObject {
+class ImageCommandsTest : public fixtures::WindowFixture {
     Q_OBJECT
 
 private:
-    fixtures::ScriptedModal* modal = nullptr;
     fixtures::TempDir* dir = nullptr;
-    MainForm* form = nullptr;
     std::string photo;   // 1024 x 768
     std::string second;  // 999 x 333
     std::string gray;    // 64 x 48 grayscale
     std::string notJpeg;
     std::string tiny;  // 5 x 5
-
-    void Open(const std::string& name) {
-        modal->Choose(name);
-        form->OpenPicture();
-    }
-    void ShrinkAt(int index) {
-        form->PercentCombo->SetSelectedIndex(index);
-        form->ShrinkPicture();
-    }
 
 private slots:
     void initTestCase() {
@@ -88,21 +75,6 @@ private slots:
         QVERIFY(fixtures::WriteFile(tiny, tinyJpeg));
     }
     void cleanupTestCase() { delete dir; }
-    void init() {
-        modal = new fixtures::ScriptedModal();
-        form = BuildMainForm(nullptr);
-    }
-    void cleanup() {
-        delete form->MainWindow;
-        delete modal;
-    }
-
-    void shrinkPercentFollowsTheSelectedIndex() {
-        for (int index = -1; index <= 9; ++index) {
-            form->PercentCombo->SetSelectedIndex(index);
-            QCOMPARE(form->ShrinkPercent(), 10 * (index + 1));
-        }
-    }
 
     // Every command in every state: what the state is afterwards and whether a dialog showed.
     void stateTable_data() {
@@ -277,49 +249,24 @@ private slots:
         QCOMPARE(saved.components, 3);
     }
 
-    void saveRefusesTheOpenedFileUnderAnyName_data() {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("same name") << "same";
-        QTest::newRow("./ spelling") << "dot";
-        QTest::newRow("symbolic link") << "symlink";
-        QTest::newRow("hard link") << "hardlink";
-    }
-    void saveRefusesTheOpenedFileUnderAnyName() {
-        QFETCH(QString, how);
+    // The refusal through the window, for a name that only the file's identity gives away (the
+    // names it covers: picture_commands_test): told in a box titled as the window, and the
+    // opened file untouched.
+    void saveRefusesTheOpenedFileUnderAHardLink() {
         fixtures::TempDir folder;
         const std::string original = folder.File("a.jpg");
         QVERIFY(fixtures::WriteFile(original, fixtures::ReadFile(photo)));
         const Bytes before = fixtures::ReadFile(original);
         Open(original);
         ShrinkAt(2);
-        std::string chosen = original;
-        if (how == "dot")
-            chosen = folder.Path() + "/./a.jpg";
-        if (how == "symlink") {
-            chosen = folder.File("link.jpg");
-            QCOMPARE(symlink(original.c_str(), chosen.c_str()), 0);
-        }
-        if (how == "hardlink") {
-            chosen = folder.File("hard.jpg");
-            QCOMPARE(link(original.c_str(), chosen.c_str()), 0);
-        }
-        modal->Choose(chosen);
+        const std::string hard = folder.File("hard.jpg");
+        QCOMPARE(link(original.c_str(), hard.c_str()), 0);
+        modal->Choose(hard);
         form->SaveResult();
         QCOMPARE(modal->messages, std::vector<std::string>{kRefusal});
         QCOMPARE(modal->titles, std::vector<std::string>{"Vantoro"});
         QVERIFY(fixtures::ReadFile(original) == before);
-    }
-
-    void saveUnderAnotherCaseIsAnotherFile() {
-        fixtures::TempDir folder;
-        const std::string original = folder.File("a.jpg");
-        QVERIFY(fixtures::WriteFile(original, fixtures::ReadFile(photo)));
-        Open(original);
-        ShrinkAt(2);
-        modal->Choose(folder.File("A.jpg"));
-        form->SaveResult();
-        QVERIFY(modal->messages.empty());
-        QVERIFY(std::filesystem::exists(folder.File("A.jpg")));
+        QVERIFY(form->Shrunk);
     }
 
     void aFailedSaveIsReportedAndKeepsTheOldFile() {

@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,21 +13,19 @@
 #include "mfm_eng.h"
 #include "support/JpegFixtures.h"
 #include "support/MailEnvironment.h"
-#include "support/ScriptedModal.h"
 #include "support/StandIn.h"
 #include "support/Unprivileged.h"
+#include "support/WindowFixture.h"
+#include "ui/Application.h"
 #include "ui/Button.h"
-#include "ui/ComboBox.h"
 
 using fixtures::Bytes;
 
-class MailCommandTest : public QObject {
+class MailCommandTest : public fixtures::WindowFixture {
     Q_OBJECT
 
 private:
-    fixtures::ScriptedModal* modal = nullptr;
     fixtures::TempDir* dir = nullptr;
-    MainForm* form = nullptr;
     std::string photo;
 
     // Every send, as the mail service would receive it.
@@ -37,10 +37,8 @@ private:
     std::vector<Sent> sent;
 
     void OpenAndShrink() {
-        modal->Choose(photo);
-        form->OpenPicture();
-        form->PercentCombo->SetSelectedIndex(2);
-        form->ShrinkPicture();
+        Open(photo);
+        ShrinkAt(2);
     }
 
 private slots:
@@ -59,44 +57,38 @@ private slots:
                 sent.push_back({m->lpFiles[0].lpszPathName, m->lpszSubject, flags});
                 return uint32_t{0};
             });
-        modal = new fixtures::ScriptedModal();
-        form = BuildMainForm(nullptr);
+        WindowFixture::init();
     }
     void cleanup() {
-        delete form->MainWindow;
-        delete modal;
+        WindowFixture::cleanup();
         mail::SetSendMailCallForTesting({});
     }
 
     void withoutAShrunkResultNothingHappens() {
         form->MailResult();
-        modal->Choose(photo);
-        form->OpenPicture();
+        Open(photo);
         form->MailResult();
         QVERIFY(sent.empty());
         QVERIFY(modal->messages.empty());
     }
 
-    void eachSendLeavesItsOwnFileInANewPrivateFolder() {
+    // The send folder's rules (new, private, never replacing a file) are mail_test's; here, the
+    // one path through the window that shows them.
+    void eachSendLeavesItsOwnFile() {
         OpenAndShrink();
         form->MailResult();
         QCOMPARE(sent.size(), size_t{1});
         QCOMPARE(sent[0].subject, std::string("My beach.jpg"));
         QCOMPARE(sent[0].flags, mail::MAPI_DIALOG);
-        const std::filesystem::path attachment(sent[0].path);
-        QCOMPARE(attachment.filename().string(), std::string("My beach.jpg"));
-        struct stat folder {};
-        QCOMPARE(lstat(attachment.parent_path().c_str(), &folder), 0);
-        QVERIFY(S_ISDIR(folder.st_mode));
-        QCOMPARE(folder.st_mode & 0777, 0700u);
+        QCOMPARE(std::filesystem::path(sent[0].path).filename().string(),
+                 std::string("My beach.jpg"));
         const Bytes first = fixtures::ReadFile(sent[0].path);
         QCOMPARE(fixtures::Decode(first).width, 90);
         QVERIFY(modal->messages.empty());
 
         // Sent at 30%, then at 100% while the first compose window is still open: the first
         // file keeps the 30% picture.
-        form->PercentCombo->SetSelectedIndex(9);
-        form->ShrinkPicture();
+        ShrinkAt(9);
         form->MailResult();
         QCOMPARE(sent.size(), size_t{2});
         QVERIFY(sent[1].path != sent[0].path);
@@ -110,8 +102,7 @@ private slots:
     void onlyASlashSeparatesFolders() {
         const std::string name = "Trip: day 1\\2.jpg";
         QVERIFY(fixtures::WriteFile(dir->File(name), fixtures::ReadFile(photo)));
-        modal->Choose(dir->File(name));
-        form->OpenPicture();
+        Open(dir->File(name));
         form->ShrinkPicture();
         form->MailResult();
         QCOMPARE(sent.size(), size_t{1});
@@ -194,6 +185,39 @@ private slots:
 
         click(form->MailButton);
         QTRY_COMPARE(fixtures::ReadFile(calls).size(), std::string("call\ncall\n").size());
+        mail::ResetMailAvailabilityForTesting();
+    }
+
+    // The user closes the window while the hand-off waits for the mail program, the way the
+    // window manager closes it: the close is dropped with the rest of the input, the wait ends
+    // as usual with the message handed over, and the window closes when asked afterwards. In
+    // the sanitizer build this also shows that nothing of the form is used after it is freed.
+    void closingTheWindowDuringTheWait() {
+        mail::SetSendMailCallForTesting({});
+        mail::ResetMailAvailabilityForTesting();
+        fixtures::MailEnvironment desktop;
+        const std::string calls = dir->File("close-calls");
+        unlink(calls.c_str());
+        desktop.Programs().AddScript("xdg-email", "echo call >> '" + calls + "'\nsleep 0.5");
+        OpenAndShrink();
+        bool visibleAfterTheWait = false;
+        bool closeSent = false;
+        QTimer::singleShot(0, form->MainWindow, [&] {
+            QTimer::singleShot(150, [&] {
+                QCoreApplication::postEvent(form->MainWindow->windowHandle(), new QCloseEvent());
+                closeSent = true;
+            });
+            form->MailResult();
+            QCoreApplication::processEvents();
+            visibleAfterTheWait = form->MainWindow->isVisible();
+            QTimer::singleShot(20, form->MainWindow, [&] { form->MainWindow->close(); });
+        });
+        ui::RunMessageLoop(*form->MainWindow);
+        QVERIFY(closeSent);
+        QVERIFY(visibleAfterTheWait);
+        QVERIFY(!form->MainWindow->isVisible());
+        QCOMPARE(fixtures::ReadFile(calls).size(), std::string("call\n").size());
+        QVERIFY(modal->messages.empty());
         mail::ResetMailAvailabilityForTesting();
     }
 

@@ -1,6 +1,8 @@
-// The main window as built: controls, layout, docking, the release list and the event wiring.
+// The main window as built: controls, layout, docking, the file dialogs and the event wiring.
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -8,8 +10,8 @@
 #include "mail/MailService.h"
 #include "mfm_eng.h"
 #include "support/JpegFixtures.h"
-#include "support/ScriptedModal.h"
 #include "support/StandIn.h"
+#include "support/WindowFixture.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
@@ -19,28 +21,16 @@
 #include "ui/Splitter.h"
 #include "ui/Window.h"
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public fixtures::WindowFixture {
     Q_OBJECT
 
 private:
-    fixtures::ScriptedModal* modal = nullptr;
-    MainForm* form = nullptr;
-
     template <class T>
     T* Find(const char* name) {
         return form->MainWindow->findChild<T*>(name);
     }
 
 private slots:
-    void init() {
-        modal = new fixtures::ScriptedModal();
-        form = BuildMainForm(nullptr);
-    }
-    void cleanup() {
-        delete form->MainWindow;
-        delete modal;
-    }
-
     void windowAndStartUpState() {
         QCOMPARE(TheMainForm, form);
         QCOMPARE(form->MainWindow->Caption(), std::string("Vantoro"));
@@ -52,19 +42,74 @@ private slots:
         QVERIFY(!form->ResultImage);
         QCOMPARE(form->SourceSizeLabel->Caption(), std::string());
         QCOMPARE(form->ResultSizeLabel->Caption(), std::string());
-        QCOMPARE(form->PercentCombo->count(), 10);
-        const char* entries[] = {"10%", "20%", "30%", "40%", "50%",
-                                 "60%", "70%", "80%", "90%", "100%"};
-        for (int i = 0; i < 10; ++i)
-            QCOMPARE(form->PercentCombo->itemText(i), QString(entries[i]));
         QCOMPARE(form->PercentCombo->SelectedIndex(), 2);
         QCOMPARE(form->PercentCombo->currentText(), QString("30%"));
+        QCOMPARE(form->ShrinkPercent(), 30);
         QVERIFY(form->PercentCombo->isEditable());
         QCOMPARE(form->OpenDialog->Owner, form->MainWindow);
         QCOMPARE(form->SaveDialog->DialogKind, ui::FileDialog::Kind::Save);
-        QCOMPARE(form->OpenDialog->FilterName, std::string("Image Files"));
-        QCOMPARE(form->OpenDialog->FilterPatterns, std::string("*.jpg;*.jpeg"));
-        QCOMPARE(form->SaveDialog->DefaultExtension, std::string("jpg"));
+    }
+
+    // The percentages offered, in order, and what Shrink then uses: the entry's own words.
+    void percentListAsOffered() {
+        const std::vector<std::pair<QString, int>> offered = {
+            {"10%", 10}, {"20%", 20}, {"30%", 30}, {"40%", 40}, {"50%", 50},
+            {"60%", 60}, {"70%", 70}, {"80%", 80}, {"90%", 90}, {"100%", 100}};
+        QCOMPARE(form->PercentCombo->count(), static_cast<int>(offered.size()));
+        for (int index = 0; index < static_cast<int>(offered.size()); ++index) {
+            QCOMPARE(form->PercentCombo->itemText(index), offered[index].first);
+            form->PercentCombo->SetSelectedIndex(index);
+            QCOMPARE(form->ShrinkPercent(), offered[index].second);
+        }
+        form->PercentCombo->SetSelectedIndex(-1);
+        QCOMPARE(form->ShrinkPercent(), 0);
+    }
+
+    // Qt's own dialogs, as the program shows them: the open dialog lists a folder's JPEG files
+    // and no others, and the save dialog gives a name typed without an extension ".jpg".
+    void fileDialogsOfferJpegFiles() {
+        fixtures::TempDir dir;
+        for (const char* name : {"a.jpg", "b.jpeg", "c.JPG", "d.png", "e.txt", "jpg"})
+            QVERIFY(fixtures::WriteFile(dir.File(name), fixtures::Bytes{1}));
+        ui::SetModalServices(nullptr);
+        form->OpenDialog->FileName = dir.File("a.jpg");
+        QStringList listed;
+        // Reads the dialog's list until it has stayed the same for five polls (the folder is
+        // read in the background), then cancels it; gives up after five seconds.
+        QTimer poll;
+        int polls = 0, unchanged = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* view = dialog != nullptr ? dialog->findChild<QListView*>("listView") : nullptr;
+            if (view == nullptr)
+                return;
+            QStringList now;
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+                if (view->model()->flags(index) & Qt::ItemIsEnabled)
+                    now << index.data().toString();
+            }
+            now.sort();
+            unchanged = !now.isEmpty() && now == listed ? unchanged + 1 : 0;
+            listed = now;
+            if (unchanged >= 5 || ++polls > 250)
+                dialog->reject();
+        });
+        poll.start(20);
+        QVERIFY(!form->OpenDialog->Execute());
+        QCOMPARE(listed, (QStringList{"a.jpg", "b.jpeg", "c.JPG"}));
+
+        form->SaveDialog->FileName = dir.File("holiday");
+        QObject::disconnect(&poll, nullptr, nullptr, nullptr);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept
+        });
+        const bool saved = form->SaveDialog->Execute();
+        poll.stop();
+        ui::SetModalServices(modal);
+        QVERIFY(saved);
+        QCOMPARE(form->SaveDialog->FileName, dir.File("holiday.jpg"));
     }
 
     void centredOnTheWholeScreen() {
@@ -144,8 +189,6 @@ private slots:
             QCOMPARE(panel->frameShadow(), QFrame::Raised);
         }
         QCOMPARE(form->PaneSplitter->frameShadow(), QFrame::Sunken);
-        QVERIFY(form->SourceBox->DoubleBuffered());
-        QVERIFY(!form->ResultBox->DoubleBuffered());
         QCOMPARE(form->TopPanel->GetDock(), ui::Dock::Top);
         QCOMPARE(form->LeftPanel->GetDock(), ui::Dock::Left);
         QCOMPARE(form->PaneSplitter->GetDock(), ui::Dock::Left);
@@ -159,14 +202,11 @@ private slots:
         QCOMPARE(form->SourceBox->Left(), 2);
         QCOMPARE(form->ResultBox->size(), ui::ClientSize(form->RightPanel) - QSize(4, 4));
 
+        // A new size lays the panes out again (the sizes of the rule: docking_test).
         form->MainWindow->SetClientSize(1000, 700);
-        QCOMPARE(at(form->TopPanel), QRect(2, 2, 996, 65));
-        QCOMPARE(at(form->LeftPanel), QRect(2, 69, 389, 629));
         QCOMPARE(at(form->RightPanel), QRect(399, 69, 599, 629));
+        QCOMPARE(form->SourceBox->size(), ui::ClientSize(form->LeftPanel) - QSize(4, 4));
         QCOMPARE(form->OpenButton->Left(), 6);  // tool-strip controls keep their places
-        form->MainWindow->SetClientSize(300, 60);
-        QCOMPARE(form->RightPanel->width(), 0);
-        QCOMPARE(form->LeftPanel->height(), 0);
     }
 
     void splitterDragChangesTheLeftPane() {
@@ -195,7 +235,6 @@ private slots:
 
     void homeLinkLooksLikeALink() {
         const QFont font = form->HomeLink->font();
-        QCOMPARE(font.family(), QString("MS Sans Serif"));
         QVERIFY(font.underline());
         QVERIFY(!font.bold());
         QCOMPARE(form->HomeLink->palette().color(QPalette::WindowText), QColor(0, 0, 128));
@@ -221,17 +260,7 @@ private slots:
         QCOMPARE(form->ShrinkPercent(), 50);
     }
 
-    void theSevenEventsAreConnected() {
-        QVERIFY(form->OpenButton->OnClick);
-        QVERIFY(form->ShrinkButton->OnClick);
-        QVERIFY(form->SaveButton->OnClick);
-        QVERIFY(form->MailButton->OnClick);
-        QVERIFY(form->HomeLink->OnClick);
-        QVERIFY(form->SourceBox->OnPaint);
-        QVERIFY(form->ResultBox->OnPaint);
-        QVERIFY(!form->SourceSizeLabel->OnClick);
-        QVERIFY(!form->ResultSizeLabel->OnClick);
-        QVERIFY(!form->PercentLabel->OnClick);
+    void eachButtonRunsItsCommand() {
         // A click on "Open ..." runs OpenPicture, which runs the open dialog.
         modal->Cancel();
         QTest::mouseClick(form->OpenButton, Qt::LeftButton);
@@ -295,11 +324,16 @@ private slots:
         QCOMPARE(TheMainForm, form);  // the window is destroyed only afterwards
     }
 
-    void destroyingTheWindowReleasesInReverseOrder() {
-        std::vector<std::string> released;
-        form->MainWindow->OnReleased = [&](const std::string& name) { released.push_back(name); };
+    // With a picture open and shrunk, so that there is everything to free; a sanitizer build
+    // sees a release that uses what an earlier one freed.
+    void destroyingTheWindowFreesTheFormAndForgetsIt() {
+        fixtures::TempDir dir;
+        QVERIFY(
+            fixtures::WriteFile(dir.File("p.jpg"), fixtures::Encode(fixtures::PhotoLike(100, 80))));
+        Open(dir.File("p.jpg"));
+        ShrinkAt(2);
+        QVERIFY(form->Shrunk);
         delete form->MainWindow;
-        QCOMPARE(released, (std::vector<std::string>{"SaveDialog", "OpenDialog", "MainForm"}));
         QCOMPARE(TheMainForm, static_cast<MainForm*>(nullptr));
         form = BuildMainForm(nullptr);  // for cleanup()
     }

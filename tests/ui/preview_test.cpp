@@ -15,11 +15,9 @@
 #include "imaging/HalftoneStretch.h"
 #include "mfm_eng.h"
 #include "support/JpegFixtures.h"
-#include "support/ScriptedModal.h"
-#include "ui/ComboBox.h"
+#include "support/WindowFixture.h"
 #include "ui/PaintBox.h"
 #include "ui/Panel.h"
-#include "ui/Window.h"
 
 namespace {
 
@@ -112,13 +110,11 @@ int DeviceEdge(double logical, double ratio) {
 
 }  // namespace
 
-class PreviewTest : public QObject {
+class PreviewTest : public fixtures::WindowFixture {
     Q_OBJECT
 
 private:
-    fixtures::ScriptedModal* modal = nullptr;
     fixtures::TempDir* dir = nullptr;
-    MainForm* form = nullptr;
 
     // A 400 x 200 picture: red left half, blue right half.
     std::string TwoColours() {
@@ -195,26 +191,16 @@ private:
     }
 
 private slots:
-    void init() {
-        dir = new fixtures::TempDir();
-        modal = new fixtures::ScriptedModal();
-        form = BuildMainForm(nullptr);
-    }
-    void cleanup() {
-        delete form->MainWindow;
-        delete modal;
-        delete dir;
-    }
+    void initTestCase() { dir = new fixtures::TempDir(); }
+    void cleanupTestCase() { delete dir; }
 
     void paintShowsThePictureTopLeftWithBackgroundBeside() {
-        form->MainWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form->MainWindow));
+        QVERIFY(Show());
         const QColor background = form->SourceBox->palette().color(QPalette::Window);
         QImage before = form->SourceBox->grab().toImage();
         QCOMPARE(before.pixelColor(10, 10), background);  // nothing open yet
 
-        modal->Choose(TwoColours());
-        form->OpenPicture();
+        Open(TwoColours());
         const QImage shot = form->SourceBox->grab().toImage();
         const int bw = form->SourceBox->width(), bh = form->SourceBox->height();
         const imaging::Size drawn = imaging::FitInside(bw, bh, 400, 200);
@@ -233,16 +219,14 @@ private slots:
         // at the bottom of this wide picture too.
         QCOMPARE(form->ResultBox->grab().toImage().pixelColor(5, 5),
                  form->ResultBox->palette().color(QPalette::Window));
-        form->PercentCombo->SetSelectedIndex(4);
-        form->ShrinkPicture();
+        ShrinkAt(4);
         const QImage result = form->ResultBox->grab().toImage();
         QVERIFY(near(result.pixelColor(2, 2), 230, 20, 10));
         QCOMPARE(result.pixelColor(5, form->ResultBox->height() - 2),
                  form->ResultBox->palette().color(QPalette::Window));
 
         // Opening another file blanks the result pane at its next paint.
-        modal->Choose(TwoColours());
-        form->OpenPicture();
+        Open(TwoColours());
         QCOMPARE(form->ResultBox->grab().toImage().pixelColor(2, 2),
                  form->ResultBox->palette().color(QPalette::Window));
     }
@@ -250,13 +234,10 @@ private slots:
     void atOneDevicePixelPerPixelThePaneIsAsTheLogicalStretchPaintsIt() {
         // Stretching to device pixels leaves every pixel of a ratio-1 screen as the plain
         // stretch to the fitted size, drawn at the pane's corner, paints it.
-        form->MainWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form->MainWindow));
+        QVERIFY(Show());
         QCOMPARE(form->MainWindow->devicePixelRatio(), 1.0);
-        modal->Choose(Detailed());
-        form->OpenPicture();
-        form->PercentCombo->SetSelectedIndex(2);
-        form->ShrinkPicture();
+        Open(Detailed());
+        ShrinkAt(2);
         for (auto [pane, image] : {std::pair{form->SourceBox, form->SourceImage.get()},
                                    std::pair{form->ResultBox, form->ResultImage.get()}}) {
             const QImage shot = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -281,12 +262,9 @@ private slots:
         // ratio, stretched straight to the device pixels of the fitted rectangle.
         if (QGuiApplication::screens().size() < static_cast<int>(std::size(kScreens)))
             QSKIP("needs the offscreen platform's screens at several ratios");
-        form->MainWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form->MainWindow));
-        modal->Choose(Detailed());
-        form->OpenPicture();
-        form->PercentCombo->SetSelectedIndex(9);  // 100%: the result is the picture itself
-        form->ShrinkPicture();
+        QVERIFY(Show());
+        Open(Detailed());
+        ShrinkAt(9);  // 100%: the result is the picture itself
         QVERIFY(form->Shrunk);
         for (const TestScreen& test : kScreens) {
             QScreen* screen = nullptr;
@@ -316,8 +294,7 @@ private slots:
     }
 
     void aTallPictureLeavesAStripOnTheRight() {
-        form->MainWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form->MainWindow));
+        QVERIFY(Show());
         const std::string path = dir->File("tall.jpg");
         fixtures::WriteFile(
             path, fixtures::Encode(fixtures::MakePicture(100, 400, [](int, int, uint8_t* p) {
@@ -325,8 +302,7 @@ private slots:
                 p[1] = 200;
                 p[2] = 20;
             })));
-        modal->Choose(path);
-        form->OpenPicture();
+        Open(path);
         const QImage shot = form->SourceBox->grab().toImage();
         const imaging::Size drawn =
             imaging::FitInside(form->SourceBox->width(), form->SourceBox->height(), 100, 400);
@@ -338,12 +314,10 @@ private slots:
 
     void aPaneOfNoWidthDrawsNothing() {
         form->MainWindow->show();
-        modal->Choose(TwoColours());
-        form->OpenPicture();
+        Open(TwoColours());
         form->MainWindow->SetClientSize(300, 300);  // the right pane has no width now
         QCOMPARE(form->ResultBox->width(), 0);
-        form->PercentCombo->SetSelectedIndex(2);
-        form->ShrinkPicture();
+        ShrinkAt(2);
         QVERIFY(form->Shrunk);
         // The pane's own paint, run on a marked surface: not a pixel of it may change.
         const QColor mark(255, 0, 255);
@@ -361,12 +335,10 @@ private slots:
     }
 
     void anUndecodablePictureShowsOnlyTheBackground() {
-        form->MainWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form->MainWindow));
+        QVERIFY(Show());
         const std::string path = dir->File("junk.jpg");
         fixtures::WriteFile(path, fixtures::Bytes(3000, 0x11));
-        modal->Choose(path);
-        form->OpenPicture();
+        Open(path);
         QVERIFY(form->Loaded);
         const QImage shot = form->SourceBox->grab().toImage();
         QCOMPARE(shot.pixelColor(20, 20), form->SourceBox->palette().color(QPalette::Window));
