@@ -27,6 +27,8 @@ void ReportInMessageBox(int code, uintptr_t address) {
 
 Application::Application() : QApplication(argumentCount, programArguments) {
     setApplicationName("Vantoro");
+    // The desktop entry's id (vantoro.desktop): X11 docks match the window to it by this name,
+    // Wayland ones by the app id Qt gives the window from it, and both show the entry's icon.
     setDesktopFileName("vantoro");
     // The installed icon, from the hicolor theme, else the copy of that theme built into the
     // program; window managers without the desktop entry's help show it in the title bar and

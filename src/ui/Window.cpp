@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ui/FrameExtents.h"
+#include "ui/WindowSystem.h"
 
 namespace ui {
 
@@ -37,6 +38,9 @@ Window::~Window() {
 }
 
 void Window::CentreOnScreen() {
+    // A Wayland compositor places new windows itself and ignores a client's position.
+    if (!ProgramPlacesWindows())
+        return;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;

@@ -28,6 +28,7 @@ public:
     /// Places the window's outer (framed) rectangle in the middle of the whole primary screen,
     /// rounding down. Before the window is shown, the frame is the one the window manager
     /// promises; without a promise it is centred again once shown, when its frame is known.
+    /// Does nothing where the display server places windows itself (Wayland).
     void CentreOnScreen();
 
     /// Registers a release, known by name, to run when the window is destroyed.
