@@ -11,6 +11,11 @@ packages+=(openbox dbus-daemon at-spi2-core python3-pyatspi xdotool x11-utils im
 # The Debian package and its checks (package.sh, scripts/check-package.sh); the smoke test shows
 # the window through Qt's xcb plugin.
 packages+=(dpkg-dev file lintian desktop-file-utils appstream qt6-qpa-plugins)
+# The end-to-end tests under Wayland: Qt's Wayland plugin, GNOME's compositor and sway run
+# headless, grim for sway's screenshots; numpy for the area average the pixel checks compare with.
+packages+=(qt6-wayland mutter sway grim python3-numpy)
+# The SVG icon at sizes the built-in set does not hold, and djpeg for the picture benchmark.
+packages+=(libqt6svg6 libjpeg-turbo-progs)
 packages+=("$@")
 
 missing=()
