@@ -8,14 +8,15 @@
 # --keep DIR  makes the root in DIR and leaves it there; a later run with the same DIR reuses it
 #             (the packages stay installed, the clone is made afresh).
 # --log FILE  writes everything the run prints to FILE as well.
-# --mirror    the Debian mirror (default https://deb.debian.org/debian).
+# --mirror    the Debian mirror (default http://deb.debian.org/debian, as a new Debian system
+#             has; apt checks the signatures).
 # Needs root, debootstrap and a network connection; takes about 11 minutes on 2 cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 keep=
 log=
-mirror=https://deb.debian.org/debian
+mirror=http://deb.debian.org/debian
 while [ $# -gt 0 ]; do
     case $1 in
     --keep) keep=$2; shift 2 ;;
@@ -60,11 +61,12 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
         >"$root.debootstrap.log" 2>&1 || { cat "$root.debootstrap.log"; exit 1; }
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+echo "deb $mirror trixie main" >"$root/etc/apt/sources.list"
 
-for fs in proc sys; do
-    mount -t "$fs" "$fs" "$root/$fs"
-    mounted+=("$root/$fs")
-done
+mount -t proc proc "$root/proc"
+mounted+=("$root/proc")
+mount -t sysfs sysfs "$root/sys"
+mounted+=("$root/sys")
 mount --bind /dev "$root/dev"
 mounted+=("$root/dev")
 mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
