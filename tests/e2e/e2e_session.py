@@ -13,6 +13,11 @@ import sys
 import tempfile
 import time
 
+try:
+    import pyatspi
+except ImportError as error:  # the session says so when it starts, naming the package
+    pyatspi, PYATSPI_MISSING = None, error
+
 # ctest reads this exit code as a skipped test.
 SKIP = 77
 
@@ -96,10 +101,9 @@ class Session:
                       ["Xvfb", "dbus-daemon", "openbox", "xdotool", "import", "convert", "xprop",
                        "xwininfo", "touch"]}
         self.bus_launcher = find_bus_launcher()
-        try:
-            import pyatspi  # noqa: F401
-        except ImportError as error:
-            raise Missing(f"python3-pyatspi is not installed for /usr/bin/python3 ({error})")
+        if pyatspi is None:
+            raise Missing(f"python3-pyatspi is not installed for /usr/bin/python3 "
+                          f"({PYATSPI_MISSING})")
 
     def __enter__(self):
         self.home = tempfile.mkdtemp(prefix="vantoro-e2e-")
@@ -170,10 +174,9 @@ class Session:
         # them. Have the switch happen now, long before the program starts.
         subprocess.run([self.tools["xdotool"], "key", "shift"], env=self.env, check=True)
 
-        # pyatspi finds the accessibility bus through the session bus of this process.
+        # pyatspi finds the accessibility bus through the session bus of this process, which
+        # it looks up when first asked for the desktop.
         os.environ.update(self.env)
-        import pyatspi
-        self.pyatspi = pyatspi
 
     def __exit__(self, kind, value, trace):
         if self.app_process is not None and self.app_process.poll() is None:
@@ -212,12 +215,13 @@ class Session:
         self.first_position = self.client_position(window_id)
         self.window_id = window_id
         self.app = wait_for("Vantoro on the accessibility bus", self._find_app, timeout=20)
+        # Qt presents a plain top-level widget as a client area: the filler role.
         self.window = wait_for("the main window", lambda: self.find_in(
-            self.app, "filler", "Vantoro", showing=True))
+            self.app, pyatspi.ROLE_FILLER, "Vantoro", showing=True))
         return self.app
 
     def _find_app(self):
-        desktop = self.pyatspi.Registry.getDesktop(0)
+        desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             try:
@@ -258,13 +262,14 @@ class Session:
     # ---- finding controls ----
 
     def find_in(self, root, role, name=None, showing=False):
-        """The first accessible under root (breadth first) with role and name, or None."""
+        """The first accessible under root (breadth first) with role (a pyatspi.ROLE_ constant,
+        not a role name: those differ between at-spi versions) and name, or None."""
         queue = [root]
         while queue:
             node = queue.pop(0)
             try:
-                if node.getRoleName() == role and (name is None or node.name == name):
-                    if not showing or node.getState().contains(self.pyatspi.STATE_SHOWING):
+                if node.getRole() == role and (name is None or node.name == name):
+                    if not showing or node.getState().contains(pyatspi.STATE_SHOWING):
                         return node
                 queue.extend(child for child in node if child is not None)
             except Exception:
@@ -276,7 +281,7 @@ class Session:
         while queue:
             node = queue.pop(0)
             try:
-                if node.getRoleName() == role:
+                if node.getRole() == role:
                     found.append(node)
                 queue.extend(child for child in node if child is not None)
             except Exception:
@@ -297,9 +302,9 @@ class Session:
             for child in self.top_levels():
                 try:
                     state = child.getState()
-                    if child.getRoleName() == role and (name is None or child.name == name) and \
-                            state.contains(self.pyatspi.STATE_SHOWING) and \
-                            state.contains(self.pyatspi.STATE_ACTIVE):
+                    if child.getRole() == role and (name is None or child.name == name) and \
+                            state.contains(pyatspi.STATE_SHOWING) and \
+                            state.contains(pyatspi.STATE_ACTIVE):
                         return child
                 except Exception:
                     continue
@@ -309,7 +314,7 @@ class Session:
     def wait_gone(self, node, timeout=10):
         def gone():
             try:
-                return not node.getState().contains(self.pyatspi.STATE_SHOWING)
+                return not node.getState().contains(pyatspi.STATE_SHOWING)
             except Exception:
                 return True
         wait_for(f"{node} to close", gone, timeout)
@@ -327,7 +332,7 @@ class Session:
         return text.getText(0, -1)
 
     def states(self, node):
-        return {self.pyatspi.stateToString(s) for s in node.getState().getStates()}
+        return {pyatspi.stateToString(s) for s in node.getState().getStates()}
 
     def focused(self):
         """The accessible that has the keyboard focus in the program's showing windows."""
@@ -336,7 +341,7 @@ class Session:
             while queue:
                 node = queue.pop(0)
                 try:
-                    if node.getState().contains(self.pyatspi.STATE_FOCUSED):
+                    if node.getState().contains(pyatspi.STATE_FOCUSED):
                         return node
                     queue.extend(child for child in node if child is not None)
                 except Exception:

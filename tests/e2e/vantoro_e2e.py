@@ -14,8 +14,8 @@ import tempfile
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Session, find_tool, run,  # noqa: E402
-                         wait_for)
+from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Session, find_tool, pyatspi,  # noqa: E402
+                         run, wait_for)
 
 PICTURE_WIDTH, PICTURE_HEIGHT = 640, 480
 REFUSAL = "Save better with different name (old file has better quality)."
@@ -105,14 +105,15 @@ class Vantoro:
 
     def start(self, **kwargs):
         self.s.start_program(self.folder, **kwargs)
-        self.button = {caption: self.s.control("push button", caption) for caption in BUTTONS}
-        self.link = self.s.control("link", "Quennick Software")
-        self.combo = self.s.find_in(self.s.window, "combo box")
-        labels = [child for child in self.combo.parent if child.getRoleName() == "label"]
+        self.button = {caption: self.s.control(pyatspi.ROLE_PUSH_BUTTON, caption)
+                       for caption in BUTTONS}
+        self.link = self.s.control(pyatspi.ROLE_LINK, "Quennick Software")
+        self.combo = self.s.find_in(self.s.window, pyatspi.ROLE_COMBO_BOX)
+        labels = [child for child in self.combo.parent if child.getRole() == pyatspi.ROLE_LABEL]
         self.source_label = next(l for l in labels if l.description == "Size of the opened picture")
         self.result_label = next(l for l in labels if l.description == "Size of the shrunk picture")
-        self.source_pane = self.s.control("image", "Original picture")
-        self.result_pane = self.s.control("image", "Shrunk picture")
+        self.source_pane = self.s.control(pyatspi.ROLE_IMAGE, "Original picture")
+        self.result_pane = self.s.control(pyatspi.ROLE_IMAGE, "Shrunk picture")
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -121,10 +122,10 @@ class Vantoro:
         wait_for(f"the caption {text!r}", lambda: label.name == text, timeout)
 
     def dialog(self, title):
-        return self.s.wait_window("dialog", title)
+        return self.s.wait_window(pyatspi.ROLE_DIALOG, title)
 
     def file_name_edit(self, dialog):
-        return self.s.find_in(dialog, "text", "File name:")
+        return self.s.find_in(dialog, pyatspi.ROLE_TEXT, "File name:")
 
     def choose(self, title, name):
         """Types name into the file dialog titled title and accepts it with Enter."""
@@ -157,11 +158,12 @@ class Vantoro:
         return self.result_label.name
 
     def alert(self, timeout=10):
-        return self.s.wait_window("alert", timeout=timeout)
+        return self.s.wait_window(pyatspi.ROLE_ALERT, timeout=timeout)
 
     def alert_text(self, alert):
         """What a screen reader reads of a message box: its labels' text."""
-        return " ".join(label.name for label in self.s.find_all(alert, "label") if label.name)
+        return " ".join(label.name for label in self.s.find_all(alert, pyatspi.ROLE_LABEL)
+                        if label.name)
 
     def close_window(self):
         """Closes the window as a person does, with Alt+F4 to the window manager."""
@@ -201,11 +203,11 @@ def start_and_close(program):
 
         for caption in BUTTONS:
             check("Press" in actions(v.button[caption]), f"{caption} can be pressed")
-        equal(s.text_of(s.find_in(v.combo, "text")), "30%", "percentage shown")
+        equal(s.text_of(s.find_in(v.combo, pyatspi.ROLE_TEXT)), "30%", "percentage shown")
         # Qt names a combo box after its chosen entry.
         equal(v.combo.name, "30%", "chosen percentage")
         labelled_by = [relation.getTarget(i).name for relation in v.combo.getRelationSet()
-                       if relation.getRelationType() == s.pyatspi.RELATION_LABELLED_BY
+                       if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
                        for i in range(relation.getNTargets())]
         equal(labelled_by, ["Shrink percent"], "the percentage's label for a screen reader")
         check("Press" in actions(v.link), "the home link can be activated by a screen reader")
@@ -245,7 +247,8 @@ def actions(node):
 
 
 def focusable_controls(s):
-    return [node for role in ["push button", "combo box", "link", "image"]
+    return [node for role in [pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_LINK,
+                              pyatspi.ROLE_IMAGE]
             for node in s.find_all(s.window, role)]
 
 
@@ -263,15 +266,15 @@ def open_dialog(program):
 
         s.click(v.button["Open ..."])
         dialog = v.dialog("Open")
-        kinds = s.find_in(dialog, "combo box", "Image Files (*.jpg *.jpeg)")
+        kinds = s.find_in(dialog, pyatspi.ROLE_COMBO_BOX, "Image Files (*.jpg *.jpeg)")
         check(kinds is not None, "the dialog's file type is Image Files (*.jpg *.jpeg)")
-        files = s.find_in(dialog, "tree", "Files", showing=True)
+        files = s.find_in(dialog, pyatspi.ROLE_TREE, "Files", showing=True)
         # The first column's cells name the files (the others hold sizes, kinds and dates).
-        columns = sum(1 for cell in files if cell.getRoleName() == "table column header")
+        columns = sum(1 for cell in files if cell.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER)
         shown = []
 
         def listed():
-            cells = [cell for cell in files if cell.getRoleName() == "table cell"]
+            cells = [cell for cell in files if cell.getRole() == pyatspi.ROLE_TABLE_CELL]
             shown[:] = [cell.name for cell in cells[::columns]]
             return sorted(shown) == ["beach.jpg", "dunes.jpeg"]
         try:
@@ -297,7 +300,7 @@ def open_dialog(program):
         dialog = v.dialog("Open")
         edit = v.file_name_edit(dialog)
         wait_for("the held name", lambda: s.text_of(edit) == "beach.jpg")
-        check(s.find_in(dialog, "combo box", v.folder) is not None,
+        check(s.find_in(dialog, pyatspi.ROLE_COMBO_BOX, v.folder) is not None,
               "the dialog shows the opened file's folder")
         s.key("Escape")
         s.wait_gone(dialog)
@@ -383,7 +386,7 @@ def save(program):
         s.key("alt+y")
         s.wait_gone(dialog)
         refusal = wait_for("the refusal", lambda: next(
-            (a for a in s.top_levels() if a.getRoleName() == "alert"
+            (a for a in s.top_levels() if a.getRole() == pyatspi.ROLE_ALERT
              and {"showing", "active"} <= s.states(a) and REFUSAL in v.alert_text(a)), None))
         equal(refusal.name, "Vantoro", "the refusal's title")
         keep_shot(s, "refusal")
@@ -415,7 +418,7 @@ def not_a_jpeg(program):
         equal(v.source_pane.description, "notes.jpg cannot be shown", "source pane")
         v.shrink()
         equal(v.result_label.name, "", "result size label after Shrink of no picture")
-        check(not [a for a in s.top_levels() if a.getRoleName() == "alert"
+        check(not [a for a in s.top_levels() if a.getRole() == pyatspi.ROLE_ALERT
                    and "showing" in s.states(a)], "no message after Shrink")
         pane_blank(s.screenshot(), s.extents(v.source_pane))
         v.open("beach.jpg")
@@ -506,7 +509,7 @@ def send_by_mail(program):
         difference = mean_difference(decoded(attachment),
                                      decoded(v.path("beach.jpg"), 192, 144, box_resize=True))
         check(difference < 6, f"attachment differs from the shrunk picture by {difference:.1f}")
-        check(not [a for a in s.top_levels() if a.getRoleName() == "alert"
+        check(not [a for a in s.top_levels() if a.getRole() == pyatspi.ROLE_ALERT
                    and "showing" in s.states(a)], "no message after a hand-off that worked")
         v.close_window()
 
