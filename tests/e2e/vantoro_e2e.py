@@ -16,6 +16,7 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Session, find_tool, pyatspi,  # noqa: E402
                          run, wait_for)
+from stand_in import add_stand_in, recorded_runs  # noqa: E402  (in tests/support)
 
 PICTURE_WIDTH, PICTURE_HEIGHT = 640, 480
 REFUSAL = "Save better with different name (old file has better quality)."
@@ -427,30 +428,6 @@ def not_a_jpeg(program):
         v.close_window()
 
 
-RECORDER = """#!/bin/sh
-# Stands in for a mail program or a browser: writes its arguments, one per line, into a file of
-# its own in the record folder, complete or not at all.
-for argument in "$@"; do printf '%s\\n' "$argument"; done > "{record}/.run-$$"
-mv "{record}/.run-$$" "{record}/run-$(date +%s%N)-$$"
-"""
-
-
-def write_recorder(folder, name, record):
-    """A stand-in program at folder/name that records each run in the folder record."""
-    os.makedirs(record, exist_ok=True)
-    path = os.path.join(folder, name)
-    with open(path, "w") as f:
-        f.write(RECORDER.replace("{record}", record))
-    os.chmod(path, 0o755)
-    return path
-
-
-def recorded_calls(record):
-    """The argument lists of the recorder's runs, in the order they ran."""
-    runs = sorted(name for name in os.listdir(record) if name.startswith("run-"))
-    return [open(os.path.join(record, name)).read().splitlines() for name in runs]
-
-
 def mail_parts(arguments):
     """The subject and attachment paths a mail program was handed: in a mailto: address (as
     xdg-email and desktop entries pass it) or as --subject/--attach options."""
@@ -471,11 +448,10 @@ def mail_parts(arguments):
 
 def install_mail_recorder(s):
     """Makes a recording stand-in the session's default mail program, as a desktop does: a
-    desktop entry for mailto: addresses, chosen in mimeapps.list. Returns its record folder."""
+    desktop entry for mailto: addresses, chosen in mimeapps.list. Returns the stand-in."""
     for tool in ["xdg-email", "xdg-mime", "xdg-open"]:
         find_tool(tool)  # the program finds the mail program through these (xdg-utils)
-    record = os.path.join(s.home, "mail-record")
-    recorder = write_recorder(s.home, "recorder", record)
+    recorder = add_stand_in(os.path.join(s.home, "mail"), "recorder")
     applications = os.path.join(s.env["XDG_DATA_HOME"], "applications")
     os.makedirs(applications, exist_ok=True)
     with open(os.path.join(applications, "recorder.desktop"), "w") as f:
@@ -483,7 +459,7 @@ def install_mail_recorder(s):
                 f"Exec={recorder} %u\nMimeType=x-scheme-handler/mailto;\n")
     with open(os.path.join(s.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
         f.write("[Default Applications]\nx-scheme-handler/mailto=recorder.desktop\n")
-    return record
+    return recorder
 
 
 def send_by_mail(program):
@@ -491,10 +467,10 @@ def send_by_mail(program):
     made the mailto: handler through a desktop entry, as a desktop does."""
     with Session(program) as s:
         v = Vantoro(s)
-        record = install_mail_recorder(s)
+        recorder = install_mail_recorder(s)
         report = v.start_with_shrunk_beach()
         s.click(v.button["Send by e-mail"])
-        calls = wait_for("the mail program to be started", lambda: recorded_calls(record),
+        calls = wait_for("the mail program to be started", lambda: recorded_runs(recorder),
                          timeout=20)
         print("the mail program was started with", calls)
         equal(len(calls), 1, "mail programs started")
@@ -519,24 +495,22 @@ def home_link(program):
     reader's Press and Enter or Space on the focused link."""
     with Session(program) as s:
         v = Vantoro(s)
-        record = os.path.join(s.home, "open-record")
         stand_ins = os.path.join(s.home, "bin")
-        os.mkdir(stand_ins)
-        write_recorder(stand_ins, "xdg-open", record)
+        recorder = add_stand_in(stand_ins, "xdg-open")
         v.start(path_first=stand_ins)
         for clicks in [1, 2]:
             s.click(v.link)
             wait_for(f"{clicks} start(s) of the opener",
-                     lambda: len(recorded_calls(record)) >= clicks)
+                     lambda: len(recorded_runs(recorder)) >= clicks)
         v.link.queryAction().doAction(0)
-        wait_for("a start by the screen reader's Press", lambda: len(recorded_calls(record)) >= 3)
+        wait_for("a start by the screen reader's Press", lambda: len(recorded_runs(recorder)) >= 3)
         v.link.queryComponent().grabFocus()
         wait_for("the link to have the focus", lambda: "focused" in s.states(v.link))
         s.key("Return")
-        wait_for("a start by Enter", lambda: len(recorded_calls(record)) >= 4)
+        wait_for("a start by Enter", lambda: len(recorded_runs(recorder)) >= 4)
         s.key("space")
-        wait_for("a start by Space", lambda: len(recorded_calls(record)) >= 5)
-        equal(recorded_calls(record), [[HOME_PAGE]] * 5, "the opener's runs")
+        wait_for("a start by Space", lambda: len(recorded_runs(recorder)) >= 5)
+        equal(recorded_runs(recorder), [[HOME_PAGE]] * 5, "the opener's runs")
         v.close_window()
 
 
@@ -546,7 +520,7 @@ def keyboard_only(program):
     without the mouse."""
     with Session(program) as s:
         v = Vantoro(s)
-        record = install_mail_recorder(s)
+        recorder = install_mail_recorder(s)
         make_picture(v.path("beach.jpg"))
         v.start()
 
@@ -601,7 +575,7 @@ def keyboard_only(program):
         s.key("Tab")
         wait_for("Send by e-mail to have the focus", focus_on(v.button["Send by e-mail"]))
         s.key("space")
-        calls = wait_for("the mail program to be started", lambda: recorded_calls(record))
+        calls = wait_for("the mail program to be started", lambda: recorded_runs(recorder))
         equal(mail_parts(calls[0])[0], "beach.jpg", "subject handed over")
         v.close_window()
 
