@@ -17,12 +17,15 @@ scratch_cleanup() {
 trap scratch_cleanup EXIT
 
 # Starts Xvfb 1280x800 on a free display and exports DISPLAY; returns 1 when it does not start
-# within 10 seconds (its output is then in $work/xvfb.log).
+# (its output is then in $work/xvfb.log). The tests' desktop helper starts it, and writes the
+# display's number into the pipe once the server takes connections.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    mkfifo "$work/display"
+    python3 "$(dirname "${BASH_SOURCE[0]}")/../../tests/support/desktop_session.py" xvfb 1280x800 \
+        >"$work/display" 2>"$work/xvfb.log" &
     xvfb=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || return 1
-    DISPLAY=:$(cat "$work/display")
+    local number
+    read -r number <"$work/display" || return 1
+    DISPLAY=:$number
     export DISPLAY
 }

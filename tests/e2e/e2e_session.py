@@ -7,81 +7,21 @@ Run by /usr/bin/python3, which has Debian's pyatspi."""
 
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
 
-# ctest reads this exit code as a skipped test.
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop_session import (SKIP, Missing, Processes, Screenshot, find_tool,  # noqa: E402,F401
+                             start_accessibility_bus, start_openbox, start_session_bus,
+                             start_xvfb, wait_for)
+
+try:
+    import pyatspi
+except ImportError as error:  # the session says so when it starts, naming the package
+    pyatspi, PYATSPI_MISSING = None, error
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
-
-AT_SPI_BUS_LAUNCHERS = ["/usr/libexec/at-spi-bus-launcher",
-                        "/usr/lib/at-spi2-core/at-spi-bus-launcher"]
-
-
-class Missing(Exception):
-    """A tool the test needs is not installed."""
-
-
-def find_tool(name):
-    path = shutil.which(name)
-    if path is None:
-        raise Missing(f"{name} is not installed (scripts/install-deps.sh installs it)")
-    return path
-
-
-def find_bus_launcher():
-    for path in AT_SPI_BUS_LAUNCHERS:
-        if os.access(path, os.X_OK):
-            return path
-    raise Missing("at-spi-bus-launcher (package at-spi2-core) is not installed")
-
-
-def wait_for(what, condition, timeout=10.0, interval=0.02):
-    """Polls condition until it returns something true, and returns that; fails after timeout.
-    An error while asking (an accessible that went away as a window closed) counts as not yet."""
-    deadline = time.monotonic() + timeout
-    last_error = None
-    while True:
-        try:
-            value = condition()
-        except AssertionError:
-            raise
-        except Exception as error:
-            value, last_error = None, error
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout} s waiting for {what}" +
-                                 (f" (last error: {last_error})" if last_error else ""))
-        time.sleep(interval)
-
-
-class Screenshot:
-    """The whole screen as 8-bit RGB pixels."""
-
-    def __init__(self, env):
-        self.env = env
-        self.width, self.height = SCREEN_WIDTH, SCREEN_HEIGHT
-        self.pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
-                                     env=env, check=True, capture_output=True).stdout
-        if len(self.pixels) != self.width * self.height * 3:
-            raise AssertionError(f"screenshot of {len(self.pixels)} bytes")
-
-    def pixel(self, x, y):
-        i = (y * self.width + x) * 3
-        return tuple(self.pixels[i:i + 3])
-
-    def colours(self, x, y, width, height):
-        """The set of colours in a rectangle."""
-        return {self.pixel(px, py) for py in range(y, y + height) for px in range(x, x + width)}
-
-    def save_png(self, path):
-        subprocess.run(["convert", "-size", f"{self.width}x{self.height}", "-depth", "8",
-                        "rgb:-", path], input=self.pixels, env=self.env, check=True)
 
 
 class Session:
@@ -90,16 +30,12 @@ class Session:
 
     def __init__(self, program):
         self.program = program
-        self.processes = []
+        self.processes = Processes()
         self.app_process = None
-        self.tools = {name: find_tool(name) for name in
-                      ["Xvfb", "dbus-daemon", "openbox", "xdotool", "import", "convert", "xprop",
-                       "xwininfo", "touch"]}
-        self.bus_launcher = find_bus_launcher()
-        try:
-            import pyatspi  # noqa: F401
-        except ImportError as error:
-            raise Missing(f"python3-pyatspi is not installed for /usr/bin/python3 ({error})")
+        self.tools = {name: find_tool(name) for name in ["xdotool", "xprop", "xwininfo"]}
+        if pyatspi is None:
+            raise Missing(f"python3-pyatspi is not installed for /usr/bin/python3 "
+                          f"({PYATSPI_MISSING})")
 
     def __enter__(self):
         self.home = tempfile.mkdtemp(prefix="vantoro-e2e-")
@@ -109,12 +45,6 @@ class Session:
             self.__exit__(None, None, None)
             raise
         return self
-
-    def _spawn(self, argv, **kwargs):
-        process = subprocess.Popen(argv, env=kwargs.pop("env", self.env), start_new_session=True,
-                                   **kwargs)
-        self.processes.append(process)
-        return process
 
     def _start(self):
         runtime = os.path.join(self.home, "runtime")
@@ -142,54 +72,24 @@ class Session:
         for folder in ["config", "data", "cache", "tmp"]:
             os.makedirs(os.path.join(self.home, folder), exist_ok=True)
 
-        # Xvfb picks a free display and writes its number into the pipe.
-        read_end, write_end = os.pipe()
-        self._spawn([self.tools["Xvfb"], "-displayfd", str(write_end), "-screen", "0",
-                     f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
-                    pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise AssertionError("Xvfb did not start")
-        self.env["DISPLAY"] = ":" + number
-
-        bus = self._spawn([self.tools["dbus-daemon"], "--session", "--nofork", "--print-address"],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-        self._spawn([self.bus_launcher, "--launch-immediately"], stdout=subprocess.DEVNULL,
-                    stderr=subprocess.DEVNULL)
-        # openbox runs its startup command when it has set itself up, key bindings included,
-        # just before it handles events.
-        ready = os.path.join(self.home, "window-manager-ready")
-        self._spawn([self.tools["openbox"], "--sm-disable", "--startup", f"touch {ready}"],
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for("the window manager", lambda: os.path.exists(ready), timeout=20)
+        self.env["DISPLAY"] = start_xvfb(self.processes, SCREEN_WIDTH, SCREEN_HEIGHT)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(self.processes, self.env)
+        start_accessibility_bus(self.processes, self.env)
+        start_openbox(self.processes, self.env, self.home)
         # The first key from xdotool switches the server's keyboard to the XTEST one, which
         # makes openbox grab its key bindings again; a key pressed meanwhile (Alt+F4) would miss
         # them. Have the switch happen now, long before the program starts.
-        subprocess.run([self.tools["xdotool"], "key", "shift"], env=self.env, check=True)
+        self.xdotool("key", "shift")
 
-        # pyatspi finds the accessibility bus through the session bus of this process.
+        # pyatspi finds the accessibility bus through the session bus of this process, which
+        # it looks up when first asked for the desktop.
         os.environ.update(self.env)
-        import pyatspi
-        self.pyatspi = pyatspi
 
     def __exit__(self, kind, value, trace):
         if self.app_process is not None and self.app_process.poll() is None:
             self.app_process.kill()
             self.app_process.wait()
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                try:
-                    os.killpg(process.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(process.pid, signal.SIGKILL)
-                    process.wait()
+        self.processes.end_all()
         shutil.rmtree(self.home, ignore_errors=True)
         return False
 
@@ -212,12 +112,13 @@ class Session:
         self.first_position = self.client_position(window_id)
         self.window_id = window_id
         self.app = wait_for("Vantoro on the accessibility bus", self._find_app, timeout=20)
+        # Qt presents a plain top-level widget as a client area: the filler role.
         self.window = wait_for("the main window", lambda: self.find_in(
-            self.app, "filler", "Vantoro", showing=True))
+            self.app, pyatspi.ROLE_FILLER, "Vantoro", showing=True))
         return self.app
 
     def _find_app(self):
-        desktop = self.pyatspi.Registry.getDesktop(0)
+        desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
             try:
@@ -258,13 +159,14 @@ class Session:
     # ---- finding controls ----
 
     def find_in(self, root, role, name=None, showing=False):
-        """The first accessible under root (breadth first) with role and name, or None."""
+        """The first accessible under root (breadth first) with role (a pyatspi.ROLE_ constant,
+        not a role name: those differ between at-spi versions) and name, or None."""
         queue = [root]
         while queue:
             node = queue.pop(0)
             try:
-                if node.getRoleName() == role and (name is None or node.name == name):
-                    if not showing or node.getState().contains(self.pyatspi.STATE_SHOWING):
+                if node.getRole() == role and (name is None or node.name == name):
+                    if not showing or node.getState().contains(pyatspi.STATE_SHOWING):
                         return node
                 queue.extend(child for child in node if child is not None)
             except Exception:
@@ -276,7 +178,7 @@ class Session:
         while queue:
             node = queue.pop(0)
             try:
-                if node.getRoleName() == role:
+                if node.getRole() == role:
                     found.append(node)
                 queue.extend(child for child in node if child is not None)
             except Exception:
@@ -297,9 +199,9 @@ class Session:
             for child in self.top_levels():
                 try:
                     state = child.getState()
-                    if child.getRoleName() == role and (name is None or child.name == name) and \
-                            state.contains(self.pyatspi.STATE_SHOWING) and \
-                            state.contains(self.pyatspi.STATE_ACTIVE):
+                    if child.getRole() == role and (name is None or child.name == name) and \
+                            state.contains(pyatspi.STATE_SHOWING) and \
+                            state.contains(pyatspi.STATE_ACTIVE):
                         return child
                 except Exception:
                     continue
@@ -309,7 +211,7 @@ class Session:
     def wait_gone(self, node, timeout=10):
         def gone():
             try:
-                return not node.getState().contains(self.pyatspi.STATE_SHOWING)
+                return not node.getState().contains(pyatspi.STATE_SHOWING)
             except Exception:
                 return True
         wait_for(f"{node} to close", gone, timeout)
@@ -327,7 +229,7 @@ class Session:
         return text.getText(0, -1)
 
     def states(self, node):
-        return {self.pyatspi.stateToString(s) for s in node.getState().getStates()}
+        return {pyatspi.stateToString(s) for s in node.getState().getStates()}
 
     def focused(self):
         """The accessible that has the keyboard focus in the program's showing windows."""
@@ -336,7 +238,7 @@ class Session:
             while queue:
                 node = queue.pop(0)
                 try:
-                    if node.getState().contains(self.pyatspi.STATE_FOCUSED):
+                    if node.getState().contains(pyatspi.STATE_FOCUSED):
                         return node
                     queue.extend(child for child in node if child is not None)
                 except Exception:
@@ -360,7 +262,7 @@ class Session:
         self.xdotool("type", "--delay", "10", text)
 
     def screenshot(self):
-        return Screenshot(self.env)
+        return Screenshot.of_x_screen(self.env)
 
 
 def run(cases, argv=None):

@@ -14,8 +14,9 @@ import tempfile
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Session, find_tool, run,  # noqa: E402
-                         wait_for)
+from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Session, find_tool, pyatspi,  # noqa: E402
+                         run, wait_for)
+from stand_in import add_stand_in, recorded_runs  # noqa: E402  (in tests/support)
 
 PICTURE_WIDTH, PICTURE_HEIGHT = 640, 480
 REFUSAL = "Save better with different name (old file has better quality)."
@@ -105,14 +106,15 @@ class Vantoro:
 
     def start(self, **kwargs):
         self.s.start_program(self.folder, **kwargs)
-        self.button = {caption: self.s.control("push button", caption) for caption in BUTTONS}
-        self.link = self.s.control("link", "Quennick Software")
-        self.combo = self.s.find_in(self.s.window, "combo box")
-        labels = [child for child in self.combo.parent if child.getRoleName() == "label"]
+        self.button = {caption: self.s.control(pyatspi.ROLE_PUSH_BUTTON, caption)
+                       for caption in BUTTONS}
+        self.link = self.s.control(pyatspi.ROLE_LINK, "Quennick Software")
+        self.combo = self.s.find_in(self.s.window, pyatspi.ROLE_COMBO_BOX)
+        labels = [child for child in self.combo.parent if child.getRole() == pyatspi.ROLE_LABEL]
         self.source_label = next(l for l in labels if l.description == "Size of the opened picture")
         self.result_label = next(l for l in labels if l.description == "Size of the shrunk picture")
-        self.source_pane = self.s.control("image", "Original picture")
-        self.result_pane = self.s.control("image", "Shrunk picture")
+        self.source_pane = self.s.control(pyatspi.ROLE_IMAGE, "Original picture")
+        self.result_pane = self.s.control(pyatspi.ROLE_IMAGE, "Shrunk picture")
 
     def path(self, name):
         return os.path.join(self.folder, name)
@@ -121,10 +123,10 @@ class Vantoro:
         wait_for(f"the caption {text!r}", lambda: label.name == text, timeout)
 
     def dialog(self, title):
-        return self.s.wait_window("dialog", title)
+        return self.s.wait_window(pyatspi.ROLE_DIALOG, title)
 
     def file_name_edit(self, dialog):
-        return self.s.find_in(dialog, "text", "File name:")
+        return self.s.find_in(dialog, pyatspi.ROLE_TEXT, "File name:")
 
     def choose(self, title, name):
         """Types name into the file dialog titled title and accepts it with Enter."""
@@ -157,11 +159,12 @@ class Vantoro:
         return self.result_label.name
 
     def alert(self, timeout=10):
-        return self.s.wait_window("alert", timeout=timeout)
+        return self.s.wait_window(pyatspi.ROLE_ALERT, timeout=timeout)
 
     def alert_text(self, alert):
         """What a screen reader reads of a message box: its labels' text."""
-        return " ".join(label.name for label in self.s.find_all(alert, "label") if label.name)
+        return " ".join(label.name for label in self.s.find_all(alert, pyatspi.ROLE_LABEL)
+                        if label.name)
 
     def close_window(self):
         """Closes the window as a person does, with Alt+F4 to the window manager."""
@@ -201,11 +204,11 @@ def start_and_close(program):
 
         for caption in BUTTONS:
             check("Press" in actions(v.button[caption]), f"{caption} can be pressed")
-        equal(s.text_of(s.find_in(v.combo, "text")), "30%", "percentage shown")
+        equal(s.text_of(s.find_in(v.combo, pyatspi.ROLE_TEXT)), "30%", "percentage shown")
         # Qt names a combo box after its chosen entry.
         equal(v.combo.name, "30%", "chosen percentage")
         labelled_by = [relation.getTarget(i).name for relation in v.combo.getRelationSet()
-                       if relation.getRelationType() == s.pyatspi.RELATION_LABELLED_BY
+                       if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
                        for i in range(relation.getNTargets())]
         equal(labelled_by, ["Shrink percent"], "the percentage's label for a screen reader")
         check("Press" in actions(v.link), "the home link can be activated by a screen reader")
@@ -245,7 +248,8 @@ def actions(node):
 
 
 def focusable_controls(s):
-    return [node for role in ["push button", "combo box", "link", "image"]
+    return [node for role in [pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_LINK,
+                              pyatspi.ROLE_IMAGE]
             for node in s.find_all(s.window, role)]
 
 
@@ -263,15 +267,15 @@ def open_dialog(program):
 
         s.click(v.button["Open ..."])
         dialog = v.dialog("Open")
-        kinds = s.find_in(dialog, "combo box", "Image Files (*.jpg *.jpeg)")
+        kinds = s.find_in(dialog, pyatspi.ROLE_COMBO_BOX, "Image Files (*.jpg *.jpeg)")
         check(kinds is not None, "the dialog's file type is Image Files (*.jpg *.jpeg)")
-        files = s.find_in(dialog, "tree", "Files", showing=True)
+        files = s.find_in(dialog, pyatspi.ROLE_TREE, "Files", showing=True)
         # The first column's cells name the files (the others hold sizes, kinds and dates).
-        columns = sum(1 for cell in files if cell.getRoleName() == "table column header")
+        columns = sum(1 for cell in files if cell.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER)
         shown = []
 
         def listed():
-            cells = [cell for cell in files if cell.getRoleName() == "table cell"]
+            cells = [cell for cell in files if cell.getRole() == pyatspi.ROLE_TABLE_CELL]
             shown[:] = [cell.name for cell in cells[::columns]]
             return sorted(shown) == ["beach.jpg", "dunes.jpeg"]
         try:
@@ -297,7 +301,7 @@ def open_dialog(program):
         dialog = v.dialog("Open")
         edit = v.file_name_edit(dialog)
         wait_for("the held name", lambda: s.text_of(edit) == "beach.jpg")
-        check(s.find_in(dialog, "combo box", v.folder) is not None,
+        check(s.find_in(dialog, pyatspi.ROLE_COMBO_BOX, v.folder) is not None,
               "the dialog shows the opened file's folder")
         s.key("Escape")
         s.wait_gone(dialog)
@@ -383,7 +387,7 @@ def save(program):
         s.key("alt+y")
         s.wait_gone(dialog)
         refusal = wait_for("the refusal", lambda: next(
-            (a for a in s.top_levels() if a.getRoleName() == "alert"
+            (a for a in s.top_levels() if a.getRole() == pyatspi.ROLE_ALERT
              and {"showing", "active"} <= s.states(a) and REFUSAL in v.alert_text(a)), None))
         equal(refusal.name, "Vantoro", "the refusal's title")
         keep_shot(s, "refusal")
@@ -415,37 +419,13 @@ def not_a_jpeg(program):
         equal(v.source_pane.description, "notes.jpg cannot be shown", "source pane")
         v.shrink()
         equal(v.result_label.name, "", "result size label after Shrink of no picture")
-        check(not [a for a in s.top_levels() if a.getRoleName() == "alert"
+        check(not [a for a in s.top_levels() if a.getRole() == pyatspi.ROLE_ALERT
                    and "showing" in s.states(a)], "no message after Shrink")
         pane_blank(s.screenshot(), s.extents(v.source_pane))
         v.open("beach.jpg")
         v.wait_caption(v.source_label, size_report(PICTURE_WIDTH, PICTURE_HEIGHT,
                                                    os.path.getsize(v.path("beach.jpg"))))
         v.close_window()
-
-
-RECORDER = """#!/bin/sh
-# Stands in for a mail program or a browser: writes its arguments, one per line, into a file of
-# its own in the record folder, complete or not at all.
-for argument in "$@"; do printf '%s\\n' "$argument"; done > "{record}/.run-$$"
-mv "{record}/.run-$$" "{record}/run-$(date +%s%N)-$$"
-"""
-
-
-def write_recorder(folder, name, record):
-    """A stand-in program at folder/name that records each run in the folder record."""
-    os.makedirs(record, exist_ok=True)
-    path = os.path.join(folder, name)
-    with open(path, "w") as f:
-        f.write(RECORDER.replace("{record}", record))
-    os.chmod(path, 0o755)
-    return path
-
-
-def recorded_calls(record):
-    """The argument lists of the recorder's runs, in the order they ran."""
-    runs = sorted(name for name in os.listdir(record) if name.startswith("run-"))
-    return [open(os.path.join(record, name)).read().splitlines() for name in runs]
 
 
 def mail_parts(arguments):
@@ -468,11 +448,10 @@ def mail_parts(arguments):
 
 def install_mail_recorder(s):
     """Makes a recording stand-in the session's default mail program, as a desktop does: a
-    desktop entry for mailto: addresses, chosen in mimeapps.list. Returns its record folder."""
+    desktop entry for mailto: addresses, chosen in mimeapps.list. Returns the stand-in."""
     for tool in ["xdg-email", "xdg-mime", "xdg-open"]:
         find_tool(tool)  # the program finds the mail program through these (xdg-utils)
-    record = os.path.join(s.home, "mail-record")
-    recorder = write_recorder(s.home, "recorder", record)
+    recorder = add_stand_in(os.path.join(s.home, "mail"), "recorder")
     applications = os.path.join(s.env["XDG_DATA_HOME"], "applications")
     os.makedirs(applications, exist_ok=True)
     with open(os.path.join(applications, "recorder.desktop"), "w") as f:
@@ -480,7 +459,7 @@ def install_mail_recorder(s):
                 f"Exec={recorder} %u\nMimeType=x-scheme-handler/mailto;\n")
     with open(os.path.join(s.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
         f.write("[Default Applications]\nx-scheme-handler/mailto=recorder.desktop\n")
-    return record
+    return recorder
 
 
 def send_by_mail(program):
@@ -488,10 +467,10 @@ def send_by_mail(program):
     made the mailto: handler through a desktop entry, as a desktop does."""
     with Session(program) as s:
         v = Vantoro(s)
-        record = install_mail_recorder(s)
+        recorder = install_mail_recorder(s)
         report = v.start_with_shrunk_beach()
         s.click(v.button["Send by e-mail"])
-        calls = wait_for("the mail program to be started", lambda: recorded_calls(record),
+        calls = wait_for("the mail program to be started", lambda: recorded_runs(recorder),
                          timeout=20)
         print("the mail program was started with", calls)
         equal(len(calls), 1, "mail programs started")
@@ -506,7 +485,7 @@ def send_by_mail(program):
         difference = mean_difference(decoded(attachment),
                                      decoded(v.path("beach.jpg"), 192, 144, box_resize=True))
         check(difference < 6, f"attachment differs from the shrunk picture by {difference:.1f}")
-        check(not [a for a in s.top_levels() if a.getRoleName() == "alert"
+        check(not [a for a in s.top_levels() if a.getRole() == pyatspi.ROLE_ALERT
                    and "showing" in s.states(a)], "no message after a hand-off that worked")
         v.close_window()
 
@@ -516,24 +495,22 @@ def home_link(program):
     reader's Press and Enter or Space on the focused link."""
     with Session(program) as s:
         v = Vantoro(s)
-        record = os.path.join(s.home, "open-record")
         stand_ins = os.path.join(s.home, "bin")
-        os.mkdir(stand_ins)
-        write_recorder(stand_ins, "xdg-open", record)
+        recorder = add_stand_in(stand_ins, "xdg-open")
         v.start(path_first=stand_ins)
         for clicks in [1, 2]:
             s.click(v.link)
             wait_for(f"{clicks} start(s) of the opener",
-                     lambda: len(recorded_calls(record)) >= clicks)
+                     lambda: len(recorded_runs(recorder)) >= clicks)
         v.link.queryAction().doAction(0)
-        wait_for("a start by the screen reader's Press", lambda: len(recorded_calls(record)) >= 3)
+        wait_for("a start by the screen reader's Press", lambda: len(recorded_runs(recorder)) >= 3)
         v.link.queryComponent().grabFocus()
         wait_for("the link to have the focus", lambda: "focused" in s.states(v.link))
         s.key("Return")
-        wait_for("a start by Enter", lambda: len(recorded_calls(record)) >= 4)
+        wait_for("a start by Enter", lambda: len(recorded_runs(recorder)) >= 4)
         s.key("space")
-        wait_for("a start by Space", lambda: len(recorded_calls(record)) >= 5)
-        equal(recorded_calls(record), [[HOME_PAGE]] * 5, "the opener's runs")
+        wait_for("a start by Space", lambda: len(recorded_runs(recorder)) >= 5)
+        equal(recorded_runs(recorder), [[HOME_PAGE]] * 5, "the opener's runs")
         v.close_window()
 
 
@@ -543,7 +520,7 @@ def keyboard_only(program):
     without the mouse."""
     with Session(program) as s:
         v = Vantoro(s)
-        record = install_mail_recorder(s)
+        recorder = install_mail_recorder(s)
         make_picture(v.path("beach.jpg"))
         v.start()
 
@@ -598,7 +575,7 @@ def keyboard_only(program):
         s.key("Tab")
         wait_for("Send by e-mail to have the focus", focus_on(v.button["Send by e-mail"]))
         s.key("space")
-        calls = wait_for("the mail program to be started", lambda: recorded_calls(record))
+        calls = wait_for("the mail program to be started", lambda: recorded_runs(recorder))
         equal(mail_parts(calls[0])[0], "beach.jpg", "subject handed over")
         v.close_window()
 

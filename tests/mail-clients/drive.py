@@ -27,6 +27,10 @@ import threading
 import time
 import traceback
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop_session import (Processes, Screenshot, start_session_bus,  # noqa: E402
+                             start_xvfb, wait_for)
+
 NAMES = [
     "beach.jpg",
     "My beach.jpg",
@@ -52,29 +56,6 @@ MAIL_AT = (660, 18)
 
 def run(*args, env=None, check=True):
     return subprocess.run(args, env=env, check=check, capture_output=True, text=True).stdout
-
-
-class Display:
-    """An Xvfb of our own, found through -displayfd."""
-
-    def __init__(self):
-        read, write = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "2560x1600x24", "-nolisten", "tcp"],
-            pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(read)
-        self.name = ":" + number.decode().strip()
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
 
 
 class Client:
@@ -272,6 +253,7 @@ class Session:
     """One mail program's throwaway desktop, with Vantoro running in it."""
 
     def __init__(self, client, display, vantoro, locale):
+        self.servers = Processes()
         self.client = client
         self.vantoro = None
         self.root = tempfile.mkdtemp(prefix="vantoro-mail-clients-")
@@ -283,7 +265,7 @@ class Session:
         env = {k: v for k, v in os.environ.items()
                if not k.startswith(("XDG_", "DBUS_", "LC_", "DESKTOP_SESSION", "KDE_", "GNOME_"))}
         env.update({
-            "HOME": self.home, "DISPLAY": display.name, "TMPDIR": self.tmp,
+            "HOME": self.home, "DISPLAY": display, "TMPDIR": self.tmp,
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
             "XDG_DATA_HOME": os.path.join(self.home, ".local", "share"),
             "XDG_DATA_DIRS": "/usr/local/share:/usr/share",
@@ -301,10 +283,7 @@ class Session:
     def start(self, client, vantoro, locale):
         env = self.env
         if client.needs_bus:
-            # A session bus of its own; it has our home in its environment, so close() ends it.
-            address = run("dbus-daemon", "--session", "--fork", "--print-address=1",
-                          env=env).strip()
-            env["DBUS_SESSION_BUS_ADDRESS"] = address
+            env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(self.servers, env)
         if locale:
             env["LC_ALL"] = locale
         client.make_profile(self.home)
@@ -314,7 +293,8 @@ class Session:
                    env=env).strip() == client.desktop
         self.vantoro = subprocess.Popen([vantoro], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        self.window = self.wait_for(lambda: self.windows(pid=self.vantoro.pid), 20)[0]
+        self.window = wait_for("Vantoro's window", lambda: self.windows(pid=self.vantoro.pid),
+                               20)[0]
         # Into the far corner, away from where the mail programs' windows appear (there is no
         # window manager to place them), so that the repaint probes see Vantoro's window alone.
         self.xdotool("windowmove", "--sync", self.window, "1780", "1080", check=False)
@@ -337,16 +317,6 @@ class Session:
     def title(self, window):
         return self.xdotool("getwindowname", window, check=False).strip()
 
-    @staticmethod
-    def wait_for(probe, seconds, step=0.02):
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            got = probe()
-            if got:
-                return got
-            time.sleep(step)
-        raise TimeoutError
-
     def click(self, at, window=None):
         # Vantoro drops clicks while a hand-off waits for the mail program (at most 3 s).
         time.sleep(max(0.0, self.ready_at - time.monotonic()))
@@ -361,8 +331,8 @@ class Session:
         path = os.path.join(self.photos, name)
         before = set(self.windows(pid=self.vantoro.pid))
         self.click(OPEN_AT)
-        dialog = self.wait_for(
-            lambda: [w for w in self.windows(pid=self.vantoro.pid) if w not in before], 10)[0]
+        dialog = wait_for("the open dialog", lambda: [
+            w for w in self.windows(pid=self.vantoro.pid) if w not in before], 10)[0]
         self.xdotool("windowraise", dialog, check=False)
         self.xdotool("windowfocus", "--sync", dialog, check=False)
         time.sleep(0.3)
@@ -374,7 +344,8 @@ class Session:
             if slow:
                 time.sleep(0.2)
         self.xdotool("key", "Return")
-        self.wait_for(lambda: dialog not in self.windows(pid=self.vantoro.pid), 10)
+        wait_for("the open dialog to close",
+                 lambda: dialog not in self.windows(pid=self.vantoro.pid), 10)
         time.sleep(0.3)
 
     def choose_percent(self, percent):
@@ -468,9 +439,11 @@ class Session:
 
     def close(self):
         # What the screen showed when the run ended, for a run that broke off.
-        subprocess.run(["import", "-display", self.env["DISPLAY"], "-window", "root",
-                        os.path.join(tempfile.gettempdir(), "mail-clients-last-%s.png"
-                                     % self.client.key)], env=self.env)
+        try:
+            Screenshot.of_x_screen(self.env).save_png(os.path.join(
+                tempfile.gettempdir(), "mail-clients-last-%s.png" % self.client.key))
+        except (subprocess.CalledProcessError, AssertionError, OSError) as error:
+            print("no screenshot of the last screen:", error, file=sys.stderr)
         if self.vantoro:
             self.vantoro.terminate()
             self.vantoro.wait()
@@ -488,6 +461,7 @@ class Session:
                 except OSError:
                     pass
             time.sleep(1)
+        self.servers.end_all()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -568,9 +542,14 @@ def try_client(client, display, vantoro, picture):
 
 
 def main():
+    if len(sys.argv) < 3 or sys.argv[1] in ("-h", "--help") or \
+            not set(sys.argv[3:]) <= set(CLIENTS):
+        print(__doc__.strip())
+        sys.exit(0 if sys.argv[1:2] in (["-h"], ["--help"]) else 2)
     vantoro, picture = sys.argv[1], sys.argv[2]
     wanted = sys.argv[3:] or list(CLIENTS)
-    display = Display()
+    servers = Processes()
+    display = start_xvfb(servers, 2560, 1600)
     failed = False
     tried = 0
     started = time.monotonic()
@@ -584,7 +563,7 @@ def main():
             began = time.monotonic()
             try:
                 rows, timings = try_client(client, display, vantoro, picture)
-            except (TimeoutError, subprocess.CalledProcessError, OSError) as e:
+            except (AssertionError, TimeoutError, subprocess.CalledProcessError, OSError) as e:
                 traceback.print_exc()
                 print("| %s | (run broke off: %r) |" % (client.version(), e))
                 failed = True
@@ -608,7 +587,7 @@ def main():
                               for r in timings.get("idle_repaint_ms") or [None]))
             failed |= None in repaints
     finally:
-        display.close()
+        servers.end_all()
     print("\ntotal %.0f s" % (time.monotonic() - started))
     if tried == 0:
         sys.exit(77)

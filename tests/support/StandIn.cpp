@@ -22,19 +22,23 @@ StandInPath::~StandInPath() {
 }
 
 void StandInPath::Add(const std::string& name, int exitCode, const std::string& output) {
-    const std::string script = dir_.File(name);
-    std::ofstream out(script);
-    // Only shell built-ins: PATH may hold nothing else. The ".done" file says the log is
-    // complete. The output goes in a quoted here-document, taken word for word.
-    out << "#!/bin/sh\n"
-        << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << Log(name) << "'\n"
-        << ": > '" << Log(name) << ".done'\n";
+    const std::string path = dir_.File(name);
+    {
+        std::ifstream script(VANTORO_STAND_IN_SCRIPT, std::ios::binary);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << script.rdbuf();
+    }
+    chmod(path.c_str(), 0755);
+    // The script reads what to print and how to exit from files beside it; the output file
+    // is read line by line, each line printed with its end of line.
+    if (exitCode != 0)
+        std::ofstream(path + ".exit") << exitCode << "\n";
+    else
+        unlink((path + ".exit").c_str());
     if (!output.empty())
-        out << "while IFS= read -r line; do printf '%s\\n' \"$line\"; done <<'END_OF_OUTPUT'\n"
-            << output << "\nEND_OF_OUTPUT\n";
-    out << "exit " << exitCode << "\n";
-    out.close();
-    chmod(script.c_str(), 0755);
+        std::ofstream(path + ".output") << output << "\n";
+    else
+        unlink((path + ".output").c_str());
 }
 
 void StandInPath::AddScript(const std::string& name, const std::string& script) {
@@ -50,8 +54,15 @@ void StandInPath::Remove(const std::string& name) {
 }
 
 std::vector<std::string> StandInPath::Arguments(const std::string& name) const {
+    int last = 0;
+    for (int run = 1; access(Run(name, run).c_str(), F_OK) == 0; ++run) {
+        if (access((Run(name, run) + ".done").c_str(), F_OK) == 0)
+            last = run;
+    }
     std::vector<std::string> lines;
-    std::ifstream in(Log(name));
+    if (last == 0)
+        return lines;
+    std::ifstream in(Run(name, last));
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
@@ -59,7 +70,7 @@ std::vector<std::string> StandInPath::Arguments(const std::string& name) const {
 
 bool StandInPath::WaitForCall(const std::string& name) const {
     for (int i = 0; i < 200; ++i) {
-        if (access((Log(name) + ".done").c_str(), F_OK) == 0)
+        if (access((Run(name, 1) + ".done").c_str(), F_OK) == 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

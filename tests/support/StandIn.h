@@ -1,4 +1,5 @@
-// Stand-in programs for tests: a script placed first on PATH that records its arguments.
+// Stand-in programs for tests: copies of support/stand-in.sh placed first on PATH, which record
+// the arguments of each run. The end-to-end tests use the same script (support/stand_in.py).
 #pragma once
 
 #include <string>
@@ -14,23 +15,24 @@ class StandInPath {
 public:
     explicit StandInPath(bool keepSystemPath = false);
     ~StandInPath();
-    /// Adds an executable name that writes each argument on a line of its own into Log(name),
-    /// prints output and exits with exitCode.
+    /// Adds an executable name that records the arguments of each run, prints output and exits
+    /// with exitCode.
     void Add(const std::string& name, int exitCode = 0, const std::string& output = "");
     /// Adds an executable name that runs the given /bin/sh script text.
     void AddScript(const std::string& name, const std::string& script);
     /// Removes the executable name.
     void Remove(const std::string& name);
-    /// The arguments the stand-in was last called with (empty when it was not called).
+    /// The arguments of the stand-in's last complete run (empty when it was not called).
     [[nodiscard]] std::vector<std::string> Arguments(const std::string& name) const;
     /// Waits up to two seconds for the stand-in to have been called; true when it was.
     [[nodiscard]] bool WaitForCall(const std::string& name) const;
-    /// The file where the stand-in name records its arguments.
-    [[nodiscard]] std::string Log(const std::string& name) const {
-        return dir_.File(name + ".log");
-    }
 
 private:
+    /// The file of the stand-in name in which its run number run records its arguments.
+    [[nodiscard]] std::string Run(const std::string& name, int run) const {
+        return dir_.File(name + ".run-" + std::to_string(run));
+    }
+
     TempDir dir_;
     std::string savedPath_;
 };
