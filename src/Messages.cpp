@@ -6,8 +6,8 @@
 
 #include "mail/SimpleMapi.h"
 
-using platform::Reason;
-using platform::Result;
+using picture::Reason;
+using picture::Result;
 
 std::string FormatSizeReport(int width, int height, uint32_t byteCount) {
     char text[96];
@@ -68,8 +68,6 @@ std::string AfterOpen(const std::string& name, const picture::OpenedPicture& ope
 
 std::string AfterShrink(const Result& result, int percent) {
     switch (result.reason) {
-        case Reason::NoPercent:
-            return "Choose a percentage from the list first.";
         case Reason::TooSmall:
             return "The picture is too small to shrink to " + std::to_string(percent) + "%.";
         case Reason::OutOfMemory:
@@ -77,6 +75,10 @@ std::string AfterShrink(const Result& result, int percent) {
         default:
             return "";
     }
+}
+
+std::string NoPercentChosen() {
+    return "Choose a percentage from the list first.";
 }
 
 std::string AfterSave(const std::string& name, const Result& result) {

@@ -19,14 +19,17 @@ namespace messages {
 
 /// What Shrink at percent tells; empty when it made a result or has nothing to add to what Open
 /// said about the source.
-[[nodiscard]] std::string AfterShrink(const platform::Result& result, int percent);
+[[nodiscard]] std::string AfterShrink(const picture::Result& result, int percent);
+
+/// What Shrink tells when no percentage is chosen: the window refuses before any work.
+[[nodiscard]] std::string NoPercentChosen();
 
 /// What Save to name tells: the refusal to write over the opened file, or why nothing was
 /// written; empty when the file was written.
-[[nodiscard]] std::string AfterSave(const std::string& name, const platform::Result& result);
+[[nodiscard]] std::string AfterSave(const std::string& name, const picture::Result& result);
 
 /// What Send by e-mail tells when the attachment could not be written.
-[[nodiscard]] std::string AfterMailPreparation(const platform::Result& result);
+[[nodiscard]] std::string AfterMailPreparation(const picture::Result& result);
 
 /// Why the mail hand-off failed, in words ("xdg-email found no mail program"); empty when it did
 /// not fail.

@@ -7,8 +7,6 @@
 #include "platform/FileIdentity.h"
 
 using imaging::Bitmap;
-using platform::Reason;
-using platform::Result;
 
 namespace picture {
 
@@ -25,7 +23,7 @@ void LoadAndDecode(platform::Stream& stream, OpenedPicture& opened, StepObserver
     opened.image->LoadFromStream(stream);
     Tell(observer, Step::Load);
     if (file != nullptr && !file->ReadResult().Ok()) {
-        opened.result = file->ReadResult();
+        opened.result = FromPlatform(file->ReadResult());
         return;
     }
     (void)opened.image->Bitmap();
@@ -40,7 +38,7 @@ OpenedPicture OpenFile(const std::string& path, StepObserver* observer) {
     opened.image = CreateJpegImage();
     auto file = platform::FileReadStream::Open(path);
     if (!file.stream) {
-        opened.result = file.result;
+        opened.result = FromPlatform(file.result);
         return opened;
     }
     opened.fileSize = file.stream->Size();
@@ -58,10 +56,6 @@ OpenedPicture OpenStream(platform::Stream& stream, StepObserver* observer) {
 
 ShrunkPicture Shrink(JpegImage& source, int percent, StepObserver* observer) {
     ShrunkPicture shrunk;
-    if (percent == 0) {
-        shrunk.result = {Reason::NoPercent};
-        return shrunk;
-    }
     const Bitmap* bitmap = source.Bitmap();
     if (bitmap == nullptr) {
         shrunk.result = source.Problem();
@@ -106,13 +100,13 @@ MailAttachment PrepareMailAttachment(JpegImage& result, const std::string& name,
     int error = 0;
     const std::unique_ptr<mail::SendFolder> folder = mail::SendFolder::Create(parent, &error);
     if (!folder)
-        return {{}, platform::SystemFailure(Reason::CannotWrite, error)};
+        return {{}, FromPlatform(platform::SystemFailure(platform::Reason::CannotWrite, error))};
     platform::MemoryStream encoded;
     result.SaveToStream(encoded);
     error =
         encoded.Size() == 0 ? EIO : folder->WriteNewFile(name, encoded.Memory(), encoded.Size());
     if (error != 0)
-        return {{}, platform::SystemFailure(Reason::CannotWrite, error)};
+        return {{}, FromPlatform(platform::SystemFailure(platform::Reason::CannotWrite, error))};
     return {folder->File(name), {}};
 }
 

@@ -208,6 +208,10 @@ void MainForm::ShrinkPicture() {
     if (SourceImage->IsEmpty() || !SourceImage->Problem().Ok())
         return;
     const int percent = ShrinkPercent();
+    if (percent == 0) {
+        Tell(messages::NoPercentChosen());
+        return;
+    }
     picture::ShrunkPicture shrunk;
     {
         ui::BusyCursor busy;
@@ -235,7 +239,7 @@ void MainForm::SaveResult() {
     if (!SaveDialog->Execute())
         return;
     const std::string chosen = SaveDialog->FileName;
-    platform::Result saved;
+    picture::Result saved;
     {
         ui::BusyCursor busy;
         saved = picture::SaveResult(*ResultImage, chosen, OpenDialog->FileName);

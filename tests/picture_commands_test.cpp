@@ -12,8 +12,8 @@
 #include "support/JpegFixtures.h"
 
 using fixtures::Bytes;
-using platform::Reason;
-using platform::Result;
+using picture::Reason;
+using picture::Result;
 
 namespace {
 
@@ -169,7 +169,7 @@ TEST(PictureShrink, RefusesWhatCannotBeShrunk) {
         const char* told;
     };
     for (const Row& row :
-         {Row{0, {Reason::NoPercent}, "Choose a percentage from the list first."},
+         {Row{0, {Reason::TooSmall}, "The picture is too small to shrink to 0%."},
           Row{10, {Reason::TooSmall}, "The picture is too small to shrink to 10%."}}) {
         const picture::ShrunkPicture shrunk = picture::Shrink(*small.image, row.percent);
         EXPECT_EQ(shrunk.result, row.result) << row.percent;
