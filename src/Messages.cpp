@@ -115,6 +115,9 @@ std::string HandOffReason(const mail::HandOff& handOff) {
                    std::strerror(handOff.code);
         case HandOffFailure::CannotStart:
             return handOff.client + " could not be started: " + std::strerror(handOff.code);
+        case HandOffFailure::CannotWait:
+            return handOff.client +
+                   " was started but could not be waited for: " + std::strerror(handOff.code);
         case HandOffFailure::XdgEmailCannotRead:
             return "xdg-email could not read the picture";
         case HandOffFailure::XdgEmailNoProgram:

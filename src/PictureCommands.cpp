@@ -97,17 +97,18 @@ Result SaveResult(JpegImage& result, const std::string& chosen, const std::strin
 
 MailAttachment PrepareMailAttachment(JpegImage& result, const std::string& name,
                                      const std::string& parent) {
-    int error = 0;
-    const std::unique_ptr<mail::SendFolder> folder = mail::SendFolder::Create(parent, &error);
-    if (!folder)
-        return {{}, FromPlatform(platform::SystemFailure(platform::Reason::CannotWrite, error))};
+    const mail::NewSendFolder made = mail::SendFolder::Create(parent);
+    if (!made.folder)
+        return {{}, FromPlatform(made.result)};
     platform::MemoryStream encoded;
     result.SaveToStream(encoded);
-    error =
-        encoded.Size() == 0 ? EIO : folder->WriteNewFile(name, encoded.Memory(), encoded.Size());
-    if (error != 0)
-        return {{}, FromPlatform(platform::SystemFailure(platform::Reason::CannotWrite, error))};
-    return {folder->File(name), {}};
+    if (encoded.Size() == 0)
+        return {{}, {Reason::CannotWrite, EIO}};
+    const platform::Result written =
+        made.folder->WriteNewFile(name, encoded.Memory(), encoded.Size());
+    if (!written.Ok())
+        return {{}, FromPlatform(written)};
+    return {made.folder->File(name), {}};
 }
 
 }  // namespace picture

@@ -26,7 +26,8 @@ enum class Reason {
 /// What a picture command did: Ok, or a reason with the errno behind it.
 using Result = platform::ResultOf<Reason>;
 
-/// The platform's result as the picture core's: the same reason, with the same errno.
+/// The result of a file operation of the platform as the picture core's: the same reason, with
+/// the same errno.
 [[nodiscard]] Result FromPlatform(const platform::Result& result);
 
 }  // namespace picture

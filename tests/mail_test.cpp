@@ -491,10 +491,12 @@ TEST(DesktopEntry, OnlyTheMainGroupCountsAndSubfoldersStandForDashes) {
 
 TEST(SendFolder, EachOneIsNewPrivateAndNeverReplacesAFile) {
     fixtures::TempDir parent;
-    int error = 0;
-    auto first = mail::SendFolder::Create(parent.Path(), &error);
-    auto second = mail::SendFolder::Create(parent.Path(), &error);
-    ASSERT_TRUE(first && second) << error;
+    const mail::NewSendFolder madeFirst = mail::SendFolder::Create(parent.Path());
+    const mail::NewSendFolder madeSecond = mail::SendFolder::Create(parent.Path());
+    ASSERT_TRUE(madeFirst.folder && madeSecond.folder) << madeFirst.result.error;
+    EXPECT_TRUE(madeFirst.result.Ok());
+    mail::SendFolder* first = madeFirst.folder.get();
+    mail::SendFolder* second = madeSecond.folder.get();
     EXPECT_NE(first->Path(), second->Path());
     struct stat st {};
     ASSERT_EQ(lstat(first->Path().c_str(), &st), 0);
@@ -502,32 +504,35 @@ TEST(SendFolder, EachOneIsNewPrivateAndNeverReplacesAFile) {
 
     const Bytes one = {1, 1, 1};
     const Bytes two = {2, 2};
-    EXPECT_EQ(first->WriteNewFile("same.jpg", one.data(), one.size()), 0);
-    EXPECT_EQ(second->WriteNewFile("same.jpg", two.data(), two.size()), 0);
+    EXPECT_TRUE(first->WriteNewFile("same.jpg", one.data(), one.size()).Ok());
+    EXPECT_TRUE(second->WriteNewFile("same.jpg", two.data(), two.size()).Ok());
     EXPECT_EQ(fixtures::ReadFile(first->File("same.jpg")), one);
     EXPECT_EQ(fixtures::ReadFile(second->File("same.jpg")), two);
-    EXPECT_EQ(first->WriteNewFile("same.jpg", two.data(), two.size()), EEXIST);
+    EXPECT_EQ(first->WriteNewFile("same.jpg", two.data(), two.size()),
+              (platform::Result{platform::Reason::CannotWrite, EEXIST}));
     EXPECT_EQ(fixtures::ReadFile(first->File("same.jpg")), one);
 
     // A link planted under the name is neither followed nor replaced.
     const std::string victim = parent.File("victim");
     ASSERT_TRUE(fixtures::WriteFile(victim, one));
     ASSERT_EQ(symlink(victim.c_str(), first->File("planted.jpg").c_str()), 0);
-    EXPECT_NE(first->WriteNewFile("planted.jpg", two.data(), two.size()), 0);
-    EXPECT_NE(first->CopyNewFile("copy.jpg", first->File("planted.jpg")), 0);
+    EXPECT_FALSE(first->WriteNewFile("planted.jpg", two.data(), two.size()).Ok());
+    EXPECT_FALSE(first->CopyNewFile("copy.jpg", first->File("planted.jpg")).Ok());
     EXPECT_EQ(fixtures::ReadFile(victim), one);
-    EXPECT_EQ(first->WriteNewFile("a/b.jpg", two.data(), two.size()), EINVAL);
+    EXPECT_EQ(first->WriteNewFile("a/b.jpg", two.data(), two.size()),
+              (platform::Result{platform::Reason::CannotWrite, EINVAL}));
 }
 
 TEST(SendFolder, OnlyOwnOldFoldersAreCleared) {
     fixtures::TempDir parent;
-    int error = 0;
-    auto old = mail::SendFolder::Create(parent.Path(), &error);
-    auto recent = mail::SendFolder::Create(parent.Path(), &error);
-    ASSERT_TRUE(old && recent);
+    const mail::NewSendFolder madeOld = mail::SendFolder::Create(parent.Path());
+    const mail::NewSendFolder madeRecent = mail::SendFolder::Create(parent.Path());
+    ASSERT_TRUE(madeOld.folder && madeRecent.folder);
+    mail::SendFolder* old = madeOld.folder.get();
+    mail::SendFolder* recent = madeRecent.folder.get();
     const Bytes bytes = {7};
-    ASSERT_EQ(old->WriteNewFile("a.jpg", bytes.data(), bytes.size()), 0);
-    ASSERT_EQ(recent->WriteNewFile("a.jpg", bytes.data(), bytes.size()), 0);
+    ASSERT_TRUE(old->WriteNewFile("a.jpg", bytes.data(), bytes.size()).Ok());
+    ASSERT_TRUE(recent->WriteNewFile("a.jpg", bytes.data(), bytes.size()).Ok());
     // An old-looking link to a folder of someone's files, and an old folder of another name.
     fixtures::TempDir elsewhere;
     ASSERT_TRUE(fixtures::WriteFile(elsewhere.File("keep.jpg"), bytes));
@@ -561,17 +566,16 @@ TEST(SendFolder, OldFoldersAreClearedAtTheFirstSendOfARunOnly) {
         return path;
     };
     const std::string before = makeOld("vantoro-mail-before");
-    int error = 0;
-    const auto first = mail::SendFolder::Create(parent.Path(), &error);
-    ASSERT_TRUE(first) << error;
+    const mail::NewSendFolder first = mail::SendFolder::Create(parent.Path());
+    ASSERT_TRUE(first.folder) << first.result.error;
     struct stat st {};
     EXPECT_NE(lstat(before.c_str(), &st), 0) << "cleared at the first send";
 
     const std::string since = makeOld("vantoro-mail-since");
-    const auto second = mail::SendFolder::Create(parent.Path(), &error);
-    ASSERT_TRUE(second) << error;
+    const mail::NewSendFolder second = mail::SendFolder::Create(parent.Path());
+    ASSERT_TRUE(second.folder) << second.result.error;
     EXPECT_EQ(lstat(since.c_str(), &st), 0) << "not cleared again in the same run";
-    EXPECT_EQ(lstat(first->Path().c_str(), &st), 0);
+    EXPECT_EQ(lstat(first.folder->Path().c_str(), &st), 0);
 }
 
 // The download folder that a sandboxed mail program's copy goes to: XDG_DOWNLOAD_DIR of
@@ -616,10 +620,11 @@ TEST(DownloadFolder, IsReadFromUserDirs) {
 }
 
 TEST(Process, AChildThatOutlivesTheWaitIsReapedWhenItEnds) {
-    int error = 0;
-    const int pid = platform::StartProcess({"/bin/sh", "-c", "sleep 0.3"}, &error);
-    ASSERT_GT(pid, 0) << error;
-    EXPECT_FALSE(platform::WaitForExit(pid, 20, {}));
+    const platform::StartedProcess started = platform::StartProcess({"/bin/sh", "-c", "sleep 0.3"});
+    ASSERT_TRUE(started.result.Ok()) << started.result.error;
+    const int pid = started.pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(platform::WaitForExit(pid, 20, {}).result.reason, platform::Reason::TimedOut);
     // Once it has ended, it is gone: no zombie waits for a later send to reap it.
     bool gone = false;
     for (int i = 0; i < 300 && !gone; ++i) {
@@ -632,7 +637,8 @@ TEST(Process, AChildThatOutlivesTheWaitIsReapedWhenItEnds) {
 TEST(Process, ADetachedChildIsReapedWhenItEnds) {
     fixtures::TempDir dir;
     const std::string pidFile = dir.File("pid");
-    ASSERT_EQ(platform::StartDetachedProcess({"/bin/sh", "-c", "echo $$ > \"$0\"", pidFile}), 0);
+    ASSERT_TRUE(
+        platform::StartDetachedProcess({"/bin/sh", "-c", "echo $$ > \"$0\"", pidFile}).Ok());
     int pid = 0;
     for (int i = 0; i < 300 && pid == 0; ++i) {
         usleep(10000);
@@ -647,14 +653,19 @@ TEST(Process, ADetachedChildIsReapedWhenItEnds) {
         gone = kill(pid, 0) != 0 && errno == ESRCH;
     }
     EXPECT_TRUE(gone) << "no zombie waits for the next start to reap it";
-    EXPECT_EQ(platform::StartDetachedProcess({"/no/such/program"}), ENOENT);
+    EXPECT_EQ(platform::StartDetachedProcess({"/no/such/program"}),
+              (platform::Result{platform::Reason::CannotStart, ENOENT}));
 }
 
 TEST(Process, OutputIsCollectedAndArgumentsPassWhole) {
     const platform::ProgramOutput out = platform::RunForOutput(
         {"/bin/sh", "-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "$HOME", "'", ""}, 5000, {});
-    EXPECT_EQ(out.exitCode, 3);
+    EXPECT_TRUE(out.end.result.Ok());
+    EXPECT_EQ(out.end.exitCode, 3);
     EXPECT_EQ(out.text, "a b|$HOME|'||");
+    EXPECT_EQ(platform::RunForOutput({"/no/such/program"}, 5000, {}).end.result,
+              (platform::Result{platform::Reason::CannotStart, ENOENT}))
+        << "a program that cannot start is told as such, not as an exit code";
 }
 
 // A program that does not end in time: RunForOutput returns while it still runs, tells that it
@@ -671,7 +682,7 @@ TEST(Process, RunForOutputGivesUpOnAProgramThatDoesNotEnd) {
          "i=$((i + 1)); done",
          pidFile, go},
         200, [&] { ++idles; });
-    EXPECT_EQ(out.exitCode, -1) << "not ended";
+    EXPECT_EQ(out.end.result.reason, platform::Reason::TimedOut) << "not ended";
     EXPECT_GT(idles, 0) << "idle ran during the wait";
     int pid = 0;
     for (int i = 0; i < 300 && pid == 0; ++i) {

@@ -47,7 +47,7 @@ std::optional<DesktopEntry> DefaultMailEntry() {
         return std::nullopt;
     const platform::ProgramOutput out = platform::RunForOutput(
         {xdgMime, "query", "default", "x-scheme-handler/mailto"}, kQueryWaitMs, waitIdle);
-    if (out.exitCode != 0)
+    if (!out.end.result.Ok() || out.end.exitCode != 0)
         return std::nullopt;
     // Several IDs may be listed; the first one is the default.
     const std::string id = Trimmed(out.text.substr(0, out.text.find_first_of(";\n")));
@@ -65,7 +65,7 @@ bool FlatpakReadsDownloads(const MailClient& client) {
         return false;
     const platform::ProgramOutput out = platform::RunForOutput(
         {flatpak, "info", "--show-permissions", client.flatpakApp}, kQueryWaitMs, waitIdle);
-    if (out.exitCode != 0)
+    if (!out.end.result.Ok() || out.end.exitCode != 0)
         return false;
     const size_t key = out.text.find("\nfilesystems=");
     if (key == std::string::npos)
@@ -97,21 +97,19 @@ std::string PlaceForSandbox(const MailClient& client, const std::string& path) {
         lastHandOff.failure = HandOffFailure::SandboxCannotRead;
         return "";
     }
-    int error = 0;
     const std::string downloads = DownloadFolder();
     // Made as xdg-user-dirs would make it, when the user has none yet.
     mkdir(downloads.c_str(), 0755);
-    const std::unique_ptr<SendFolder> folder =
-        SendFolder::Create(downloads + "/Vantoro mail", &error);
+    const NewSendFolder made = SendFolder::Create(downloads + "/Vantoro mail");
     const std::string name = platform::FileNamePart(path);
-    if (folder)
-        error = folder->CopyNewFile(name, path);
-    if (!folder || error != 0) {
+    const platform::Result copied =
+        made.folder ? made.folder->CopyNewFile(name, path) : made.result;
+    if (!copied.Ok()) {
         lastHandOff.failure = HandOffFailure::SandboxCopyFailed;
-        lastHandOff.code = error != 0 ? error : EIO;
+        lastHandOff.code = copied.error;
         return "";
     }
-    return folder->File(name);
+    return made.folder->File(name);
 }
 
 uint32_t CodeForXdgEmailExit(int exitCode) {
@@ -172,24 +170,28 @@ uint32_t MapiSendMail(uintptr_t, uintptr_t, const MapiMessage* message, uint32_t
     }
     lastHandOff.attachment = attachment;
 
-    int error = 0;
-    const int pid =
-        platform::StartProcess(ComposeCommand(client, subject, attachment, *mailCommand), &error);
-    if (pid < 0) {
+    const platform::StartedProcess started =
+        platform::StartProcess(ComposeCommand(client, subject, attachment, *mailCommand));
+    if (!started.result.Ok()) {
         lastHandOff.failure = HandOffFailure::CannotStart;
-        lastHandOff.code = error;
+        lastHandOff.code = started.result.error;
         return MAPI_E_FAILURE;
     }
-    const std::optional<int> exitCode = platform::WaitForExit(pid, kMailWaitMs, waitIdle);
+    const platform::ProgramEnd end = platform::WaitForExit(started.pid, kMailWaitMs, waitIdle);
     // Still running: the mail program (or xdg-email waiting on it) has the message.
-    if (!exitCode)
+    if (end.result.reason == platform::Reason::TimedOut)
         return SUCCESS_SUCCESS;
+    if (!end.result.Ok()) {
+        lastHandOff.failure = HandOffFailure::CannotWait;
+        lastHandOff.code = end.result.error;
+        return MAPI_E_FAILURE;
+    }
     if (client.kind == MailClientKind::Other)
-        return CodeForXdgEmailExit(*exitCode);
-    if (*exitCode == 0)
+        return CodeForXdgEmailExit(end.exitCode);
+    if (end.exitCode == 0)
         return SUCCESS_SUCCESS;
     lastHandOff.failure = HandOffFailure::ExitCode;
-    lastHandOff.code = *exitCode;
+    lastHandOff.code = end.exitCode;
     return MAPI_E_FAILURE;
 }
 

@@ -25,6 +25,7 @@ enum class HandOffFailure {
     SandboxCannotRead,   ///< a Flatpak mail program may not read the picture's folder
     SandboxCopyFailed,   ///< the copy a sandboxed mail program could read was not made (error)
     CannotStart,         ///< the mail program could not be started (error)
+    CannotWait,          ///< the mail program started but could not be waited for (error)
     XdgEmailCannotRead,  ///< xdg-email could not read the picture (its exit code 2)
     XdgEmailNoProgram,   ///< xdg-email found no mail program (its exit code 3)
     ExitCode,            ///< the mail program, or xdg-email, ended with exitCode
@@ -43,7 +44,8 @@ struct HandOff {
     std::string attachment;
     /// Why the send failed; None when it succeeded.
     HandOffFailure failure = HandOffFailure::None;
-    /// The errno behind SandboxCopyFailed and CannotStart, the exit code behind ExitCode.
+    /// The errno behind SandboxCopyFailed, CannotStart and CannotWait, the exit code behind
+    /// ExitCode.
     int code = 0;
 };
 /// Hands the message to the user's mail program. Whether there is a mail service is decided

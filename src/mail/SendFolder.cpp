@@ -16,23 +16,11 @@ namespace mail {
 
 namespace {
 
-constexpr const char* kPrefix = "vantoro-mail-";
+using platform::Reason;
+using platform::Result;
+using platform::SystemFailure;
 
-// Opens path as a folder that is the user's own and private; a link there is refused.
-int OpenOwnFolder(const std::string& path, int* error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
-        return -1;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-        *error = EPERM;
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
+constexpr const char* kPrefix = "vantoro-mail-";
 
 int WriteAll(int fd, const void* data, size_t size) {
     const char* bytes = static_cast<const char*>(data);
@@ -78,56 +66,62 @@ void RemoveSendFolder(int parentFd, const char* name) {
 
 }  // namespace
 
-std::unique_ptr<SendFolder> SendFolder::Create(const std::string& parent, int* error) {
+NewSendFolder SendFolder::Create(const std::string& parent) {
     static std::set<std::string> cleared;
-    if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) {
-        *error = errno;
-        return nullptr;
-    }
+    if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
+        return {nullptr, SystemFailure(Reason::CannotWrite, errno)};
     if (cleared.insert(parent).second)
         ClearOldSendFolders(parent, kSendFolderMaxAgeSeconds);
     std::string pattern = parent + "/" + kPrefix + "XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        *error = errno;
-        return nullptr;
-    }
-    // mkdtemp made it 0700; the check also catches a link swapped in since.
-    const int fd = OpenOwnFolder(pattern, error);
+    if (mkdtemp(pattern.data()) == nullptr)
+        return {nullptr, SystemFailure(Reason::CannotWrite, errno)};
+    // mkdtemp made it 0700 and the user's own; the check also catches a link swapped in since.
+    const int fd = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return nullptr;
-    *error = 0;
-    return std::unique_ptr<SendFolder>(new SendFolder(pattern, fd));
+        return {nullptr, SystemFailure(Reason::CannotWrite, errno)};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        close(fd);
+        return {nullptr, SystemFailure(Reason::CannotWrite, EPERM)};
+    }
+    return {std::unique_ptr<SendFolder>(new SendFolder(pattern, fd)), {}};
 }
 
 SendFolder::~SendFolder() {
     close(fd_);
 }
 
-int SendFolder::WriteNewFile(const std::string& name, const void* data, size_t size) {
+Result SendFolder::WriteNewFile(const std::string& name, const void* data, size_t size) {
     if (name.empty() || name.find('/') != std::string::npos)
-        return EINVAL;
+        return SystemFailure(Reason::CannotWrite, EINVAL);
     const int fd =
         openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return errno;
+        return SystemFailure(Reason::CannotWrite, errno);
     int error = WriteAll(fd, data, size);
     if (error == 0 && fsync(fd) != 0)
         error = errno;
     if (close(fd) != 0 && error == 0)
         error = errno;
     // A file left half written would be mailed as a broken picture.
-    if (error != 0)
-        unlinkat(fd_, name.c_str(), 0);
-    return error;
+    if (error == 0)
+        return {};
+    unlinkat(fd_, name.c_str(), 0);
+    return SystemFailure(Reason::CannotWrite, error);
 }
 
-int SendFolder::CopyNewFile(const std::string& name, const std::string& from) {
+Result SendFolder::CopyNewFile(const std::string& name, const std::string& from) {
     const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
-        return errno;
+        return SystemFailure(Reason::CannotOpen, errno);
     struct stat st {};
     std::string data;
-    int error = fstat(in, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    const int notAFile = fstat(in, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (notAFile != 0) {
+        close(in);
+        return SystemFailure(Reason::CannotOpen, notAFile);
+    }
+    int error = 0;
     char buffer[65536];
     while (error == 0) {
         const ssize_t n = read(in, buffer, sizeof buffer);
@@ -141,7 +135,9 @@ int SendFolder::CopyNewFile(const std::string& name, const std::string& from) {
         data.append(buffer, static_cast<size_t>(n));
     }
     close(in);
-    return error != 0 ? error : WriteNewFile(name, data.data(), data.size());
+    if (error != 0)
+        return SystemFailure(Reason::CannotRead, error);
+    return WriteNewFile(name, data.data(), data.size());
 }
 
 std::string TemporaryFolder() {

@@ -10,6 +10,9 @@ enum class Reason {
     CannotOpen,   ///< a file could not be opened (errno)
     CannotRead,   ///< reading a file broke off (errno)
     CannotWrite,  ///< a file could not be written or put in place (errno)
+    CannotStart,  ///< a program could not be started (errno)
+    CannotWait,   ///< a started program could not be waited for (errno)
+    TimedOut,     ///< a program had not ended when the time given to wait for it was up
 };
 
 /// What an operation that can fail did: Ok, or a reason (from ReasonType, whose None means it
