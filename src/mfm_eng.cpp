@@ -264,13 +264,13 @@ void MainForm::MailResult() {
         Tell(messages::AfterMailPreparation(attachment.result));
         return;
     }
-    uint32_t result = 0;
+    mail::SendOutcome outcome;
     {
         // The wait cursor says why clicks do nothing while the mail program starts.
         ui::BusyCursor busy;
-        result = SendFileByMail(attachment.path, subject, true);
+        outcome = SendFileByMailWithOutcome({attachment.path, subject, true, SendMail});
     }
-    const std::string told = messages::AfterSend(result, mail::LastHandOff(), attachment.path);
+    const std::string told = messages::AfterSend(outcome, attachment.path);
     if (!told.empty())
         Tell(told);
 }

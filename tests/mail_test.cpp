@@ -26,12 +26,9 @@ using mail::MapiMessage;
 
 namespace {
 
-// What one send call received.
+// What one send received.
 struct SentCall {
-    uintptr_t session = 99;
-    uintptr_t parent = 99;
     uint32_t flags = 99;
-    uint32_t reserved = 99;
     MapiMessage message{};
     mail::MapiFileDesc file{};
     std::string subject;
@@ -39,28 +36,33 @@ struct SentCall {
     int calls = 0;
 };
 
+// A stand-in for the mail service that records what it is given and answers outcome.
 class RecordingSend {
 public:
-    explicit RecordingSend(uint32_t result = 0) {
-        mail::SetSendMailCallForTesting(
-            [this, result](uintptr_t s, uintptr_t p, const MapiMessage* m, uint32_t f, uint32_t r) {
-                call.session = s;
-                call.parent = p;
-                call.flags = f;
-                call.reserved = r;
-                call.message = *m;
-                call.subject = m->lpszSubject != nullptr ? m->lpszSubject : "(null)";
-                if (m->lpFiles != nullptr) {
-                    call.file = m->lpFiles[0];
-                    call.path = m->lpFiles[0].lpszPathName;
-                }
-                ++call.calls;
-                return result;
-            });
+    explicit RecordingSend(mail::SendOutcome outcome = {}) : outcome_(std::move(outcome)) {}
+    [[nodiscard]] mail::MessageSender Sender() {
+        return [this](const MapiMessage& m, uint32_t f) {
+            call.flags = f;
+            call.message = m;
+            call.subject = m.lpszSubject != nullptr ? m.lpszSubject : "(null)";
+            if (m.lpFiles != nullptr) {
+                call.file = m.lpFiles[0];
+                call.path = m.lpFiles[0].lpszPathName;
+            }
+            ++call.calls;
+            return outcome_;
+        };
     }
-    ~RecordingSend() { mail::SetSendMailCallForTesting({}); }
     SentCall call;
+
+private:
+    mail::SendOutcome outcome_;
 };
+
+// A send of the file at path with subject to the mail service, with its whole outcome.
+mail::SendOutcome Send(const std::string& path, const std::string& subject) {
+    return SendFileByMailWithOutcome({path, subject});
+}
 
 std::string PercentDecoded(const std::string& text) {
     std::string out;
@@ -242,12 +244,11 @@ private:
 }  // namespace
 
 TEST(SendFileByMail, FillsTheMessageAndItsOneAttachment) {
-    RecordingSend send(0);
-    EXPECT_EQ(SendFileByMail("/tmp/x/beach.jpg", "beach.jpg", true), 0u);
+    RecordingSend send;
+    EXPECT_TRUE(
+        SendFileByMailWithOutcome({"/tmp/x/beach.jpg", "beach.jpg", true, send.Sender()}).Ok());
     const SentCall& c = send.call;
-    EXPECT_EQ(c.session, 0u);
-    EXPECT_EQ(c.parent, 0u);
-    EXPECT_EQ(c.reserved, 0u);
+    EXPECT_EQ(c.calls, 1);
     EXPECT_EQ(c.flags, mail::MAPI_DIALOG);
     EXPECT_EQ(c.subject, "beach.jpg");
     EXPECT_EQ(c.message.ulReserved, 0u);
@@ -268,9 +269,15 @@ TEST(SendFileByMail, FillsTheMessageAndItsOneAttachment) {
     EXPECT_EQ(c.file.lpFileType, nullptr);
 }
 
-TEST(SendFileByMail, EmptyValuesAndTheResultPassedThrough) {
-    RecordingSend send(11);
-    EXPECT_EQ(SendFileByMail("", "", false), 11u);
+TEST(SendFileByMail, EmptyValuesAndTheOutcomePassedThrough) {
+    mail::SendOutcome refused;
+    refused.client = "xdg-email";
+    refused.failure = mail::HandOffFailure::XdgEmailCannotRead;
+    RecordingSend send(refused);
+    const mail::SendOutcome outcome = SendFileByMailWithOutcome({"", "", false, send.Sender()});
+    EXPECT_EQ(outcome.failure, refused.failure);
+    EXPECT_EQ(outcome.client, refused.client);
+    EXPECT_EQ(outcome.ResultCode(), mail::MAPI_E_ATTACHMENT_NOT_FOUND);
     EXPECT_EQ(send.call.subject, "<Unspecified Subject>");
     EXPECT_EQ(send.call.message.nFileCount, 0u);
     EXPECT_EQ(send.call.message.lpFiles, nullptr);
@@ -307,10 +314,10 @@ TEST_F(MailHandOff, EachProgramGetsItsOwnCommandLine) {
     for (const Client& client : kClients) {
         SCOPED_TRACE(client.id);
         UseClient(client);
-        EXPECT_EQ(SendFileByMail(path, "Tom, Anna's.jpg", true), mail::SUCCESS_SUCCESS)
-            << messages::HandOffReason(mail::LastHandOff());
+        const mail::SendOutcome outcome = Send(path, "Tom, Anna's.jpg");
+        EXPECT_TRUE(outcome.Ok()) << messages::AfterSend(outcome, path);
         EXPECT_EQ(desktop.Programs().Arguments(client.program), expected.at(client.program));
-        EXPECT_EQ(mail::LastHandOff().attachment, path);
+        EXPECT_EQ(outcome.attachment, path);
     }
 }
 
@@ -353,9 +360,9 @@ TEST_F(MailHandOff, AFlatpakProgramGetsACopyWhereItMayRead) {
     desktop.Programs().Add("flatpak", 0,
                            "[Context]\nshared=network;ipc;\nfilesystems=xdg-download:rw;"
                            "~/.thunderbird;\n");
-    ASSERT_EQ(SendFileByMail(path, "Tom, Anna.jpg", true), mail::SUCCESS_SUCCESS)
-        << messages::HandOffReason(mail::LastHandOff());
-    const std::string copy = mail::LastHandOff().attachment;
+    const mail::SendOutcome outcome = Send(path, "Tom, Anna.jpg");
+    ASSERT_TRUE(outcome.Ok()) << messages::AfterSend(outcome, path);
+    const std::string copy = outcome.attachment;
     const std::string downloads = desktop.Home() + "/Downloads/Vantoro mail/";
     ASSERT_EQ(copy.rfind(downloads, 0), 0u) << copy;
     EXPECT_EQ(fixtures::ReadFile(copy), bytes);
@@ -376,8 +383,9 @@ TEST_F(MailHandOff, AFlatpakProgramThatMayNotReadIsNotStarted) {
                                   "Name=Evolution\nExec=flatpak run org.gnome.Evolution %U");
     desktop.Programs().Add("xdg-email");
     desktop.Programs().Add("flatpak", 0, "[Context]\nshared=network;ipc;\n");
-    EXPECT_EQ(SendFileByMail(path, "beach.jpg", true), mail::MAPI_E_ATTACHMENT_NOT_FOUND);
-    EXPECT_NE(messages::HandOffReason(mail::LastHandOff()).find("Flatpak"), std::string::npos);
+    const mail::SendOutcome outcome = Send(path, "beach.jpg");
+    EXPECT_EQ(outcome.ResultCode(), mail::MAPI_E_ATTACHMENT_NOT_FOUND);
+    EXPECT_NE(messages::AfterSend(outcome, path).find("Flatpak"), std::string::npos);
     EXPECT_EQ(desktop.Programs().Arguments("flatpak"),
               (std::vector<std::string>{"info", "--show-permissions", "org.gnome.Evolution"}))
         << "only asked, never started";
@@ -390,8 +398,9 @@ TEST_F(MailHandOff, ASnapProgramGetsACopyInTheHomeFolder) {
                                   "Exec=env BAMF_DESKTOP_FILE_HINT=x thunderbird %u");
     desktop.Programs().Add("xdg-email");
     desktop.Programs().Add("thunderbird");
-    ASSERT_EQ(SendFileByMail(path, "beach.jpg", true), mail::SUCCESS_SUCCESS);
-    const std::string copy = mail::LastHandOff().attachment;
+    const mail::SendOutcome outcome = Send(path, "beach.jpg");
+    ASSERT_TRUE(outcome.Ok()) << messages::AfterSend(outcome, path);
+    const std::string copy = outcome.attachment;
     EXPECT_EQ(copy.rfind(desktop.Home() + "/Downloads/Vantoro mail/", 0), 0u) << copy;
     EXPECT_EQ(AsThunderbirdReadsIt(desktop.Programs().Arguments("thunderbird")).attachment, copy);
 }
@@ -423,18 +432,19 @@ TEST_F(MailHandOff, MissingProgramsAndFailuresAreToldWithAReason) {
         own.Programs().Add("xdg-email", 3);
         if (c.program != nullptr)
             own.Programs().Add(c.program, c.exitCode);
-        EXPECT_EQ(SendFileByMail(path, "beach.jpg", true), c.result);
-        EXPECT_NE(messages::HandOffReason(mail::LastHandOff()).find(c.words), std::string::npos)
-            << messages::HandOffReason(mail::LastHandOff());
+        const mail::SendOutcome outcome = Send(path, "beach.jpg");
+        EXPECT_EQ(outcome.ResultCode(), c.result);
+        EXPECT_NE(messages::AfterSend(outcome, path).find(c.words), std::string::npos)
+            << messages::AfterSend(outcome, path);
     }
 }
 
 TEST(MailService, AvailabilityIsDecidedOnceAtTheFirstSend) {
     fixtures::StandInPath path;
     mail::ResetMailAvailabilityForTesting();
-    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_USER_ABORT)
-        << "no xdg-email";
-    EXPECT_NE(messages::HandOffReason(mail::LastHandOff()).find("xdg-utils"), std::string::npos);
+    const mail::SendOutcome none = Send("/tmp/a.jpg", "a.jpg");
+    EXPECT_EQ(none.ResultCode(), mail::MAPI_E_USER_ABORT) << "no xdg-email";
+    EXPECT_NE(messages::AfterSend(none, "/tmp/a.jpg").find("xdg-utils"), std::string::npos);
     path.Add("xdg-email");
     EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_USER_ABORT)
         << "a run without mail stays without mail";
@@ -459,8 +469,12 @@ TEST(MailService, ExitCodesOfXdgEmail) {
         fixtures::StandInPath path;
         path.Add("xdg-email", c.exitCode);
         mail::ResetMailAvailabilityForTesting();
-        EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), c.result) << "exit " << c.exitCode;
-        EXPECT_EQ(mail::LastHandOff().failure == mail::HandOffFailure::None, c.exitCode == 0);
+        const mail::SendOutcome outcome = Send("/tmp/a.jpg", "a.jpg");
+        EXPECT_EQ(outcome.ResultCode(), c.result) << "exit " << c.exitCode;
+        EXPECT_EQ(outcome.Ok(), c.exitCode == 0);
+        mail::ResetMailAvailabilityForTesting();
+        EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), c.result)
+            << "SendFileByMail answers the same code, exit " << c.exitCode;
     }
     mail::ResetMailAvailabilityForTesting();
 }

@@ -321,23 +321,31 @@ TEST(MailAttachment, EveryFailedSendNamesTheFileToAttachByHand) {
         {mail::MAPI_E_ATTACHMENT_NOT_FOUND, HandOffFailure::SandboxCannotRead, 0,
          "The mail program cannot read the picture (Mail runs in a Flatpak sandbox that may not "
          "read the picture's folder)"},
+        {mail::MAPI_E_ATTACHMENT_NOT_FOUND, HandOffFailure::SandboxCopyFailed, ENOSPC,
+         "The mail program cannot read the picture (Mail runs in a Flatpak sandbox, and the "
+         "picture could not be copied where it can read it: No space left on device)"},
         {mail::MAPI_E_ATTACHMENT_NOT_FOUND, HandOffFailure::XdgEmailCannotRead, 0,
          "The mail program cannot read the picture (xdg-email could not read the picture)"},
         {mail::MAPI_E_FAILURE, HandOffFailure::CannotStart, ENOENT,
          "The mail program could not take the picture (Mail could not be started: No such file "
          "or directory)"},
+        {mail::MAPI_E_FAILURE, HandOffFailure::CannotWait, ECHILD,
+         "The mail program could not take the picture (Mail was started but could not be "
+         "waited for: No child processes)"},
         {mail::MAPI_E_FAILURE, HandOffFailure::ExitCode, 4,
          "The mail program could not take the picture (Mail ended with exit code 4)"},
     };
     for (const Row& row : rows) {
-        mail::HandOff handOff;
-        handOff.client = "Mail";
-        handOff.program = "mailer";
-        handOff.sandbox = mail::Sandbox::Flatpak;
-        handOff.failure = row.failure;
-        handOff.code = row.value;
-        EXPECT_EQ(messages::AfterSend(row.code, handOff, "/tmp/x/a.jpg"),
+        mail::SendOutcome outcome;
+        outcome.client = "Mail";
+        outcome.program = "mailer";
+        outcome.sandbox = mail::Sandbox::Flatpak;
+        outcome.failure = row.failure;
+        outcome.code = row.value;
+        EXPECT_EQ(outcome.ResultCode(), row.code) << row.text;
+        EXPECT_EQ(messages::AfterSend(outcome, "/tmp/x/a.jpg"),
                   std::string(row.text) + ". The picture is ready to attach by hand: /tmp/x/a.jpg");
     }
-    EXPECT_EQ(messages::AfterSend(mail::SUCCESS_SUCCESS, {}, "/tmp/x/a.jpg"), "");
+    EXPECT_EQ(mail::SendOutcome{}.ResultCode(), mail::SUCCESS_SUCCESS);
+    EXPECT_EQ(messages::AfterSend({}, "/tmp/x/a.jpg"), "");
 }

@@ -22,15 +22,9 @@ namespace {
 // The xdg-email found at the first send; an empty text when there was none.
 std::optional<std::string> mailCommand;
 std::function<void()> waitIdle;
-HandOff lastHandOff;
 
 // How long the small helper programs (xdg-mime, flatpak info) may take.
 constexpr int kQueryWaitMs = 5000;
-
-SendMailCall& Call() {
-    static SendMailCall call = MapiSendMail;
-    return call;
-}
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -89,12 +83,13 @@ bool FlatpakReadsDownloads(const MailClient& client) {
 }
 
 // Puts a copy of the attachment where a sandboxed client can read it; returns its path, or
-// empty with lastHandOff.failure set.
-std::string PlaceForSandbox(const MailClient& client, const std::string& path) {
+// empty with the failure set in outcome.
+std::string PlaceForSandbox(const MailClient& client, const std::string& path,
+                            SendOutcome& outcome) {
     // A Snap with the usual "home" permission reads files under the home folder that are not
     // hidden; a Flatpak says what it may read.
     if (client.sandbox == Sandbox::Flatpak && !FlatpakReadsDownloads(client)) {
-        lastHandOff.failure = HandOffFailure::SandboxCannotRead;
+        outcome.failure = HandOffFailure::SandboxCannotRead;
         return "";
     }
     const std::string downloads = DownloadFolder();
@@ -105,47 +100,66 @@ std::string PlaceForSandbox(const MailClient& client, const std::string& path) {
     const platform::Result copied =
         made.folder ? made.folder->CopyNewFile(name, path) : made.result;
     if (!copied.Ok()) {
-        lastHandOff.failure = HandOffFailure::SandboxCopyFailed;
-        lastHandOff.code = copied.error;
+        outcome.failure = HandOffFailure::SandboxCopyFailed;
+        outcome.code = copied.error;
         return "";
     }
     return made.folder->File(name);
 }
 
-uint32_t CodeForXdgEmailExit(int exitCode) {
+HandOffFailure FailureOfXdgEmailExit(int exitCode) {
     switch (exitCode) {
         case 0:
-            return SUCCESS_SUCCESS;
+            return HandOffFailure::None;
         case 2:
-            lastHandOff.failure = HandOffFailure::XdgEmailCannotRead;
-            return MAPI_E_ATTACHMENT_NOT_FOUND;
+            return HandOffFailure::XdgEmailCannotRead;
         case 3:
-            lastHandOff.failure = HandOffFailure::XdgEmailNoProgram;
-            return MAPI_E_NOT_SUPPORTED;
+            return HandOffFailure::XdgEmailNoProgram;
         default:
-            lastHandOff.failure = HandOffFailure::ExitCode;
-            lastHandOff.code = exitCode;
-            return MAPI_E_FAILURE;
+            return HandOffFailure::ExitCode;
     }
+}
+
+SendOutcome Failed(SendOutcome outcome, HandOffFailure failure, int code = 0) {
+    outcome.failure = failure;
+    outcome.code = code;
+    return outcome;
 }
 
 }  // namespace
 
-uint32_t MapiSendMail(uintptr_t, uintptr_t, const MapiMessage* message, uint32_t, uint32_t) {
-    lastHandOff = {};
+uint32_t SendOutcome::ResultCode() const {
+    switch (failure) {
+        case HandOffFailure::None:
+            return SUCCESS_SUCCESS;
+        case HandOffFailure::NoXdgEmail:
+            return MAPI_E_USER_ABORT;
+        case HandOffFailure::ProgramMissing:
+        case HandOffFailure::XdgEmailNoProgram:
+            return MAPI_E_NOT_SUPPORTED;
+        case HandOffFailure::SandboxCannotRead:
+        case HandOffFailure::SandboxCopyFailed:
+        case HandOffFailure::XdgEmailCannotRead:
+            return MAPI_E_ATTACHMENT_NOT_FOUND;
+        case HandOffFailure::CannotStart:
+        case HandOffFailure::CannotWait:
+        case HandOffFailure::ExitCode:
+            break;
+    }
+    return MAPI_E_FAILURE;
+}
+
+SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t) {
+    SendOutcome outcome;
     if (!mailCommand)
         mailCommand = platform::FindOnPath("xdg-email");
-    if (mailCommand->empty()) {
-        lastHandOff.failure = HandOffFailure::NoXdgEmail;
-        return MAPI_E_USER_ABORT;
-    }
-    if (message == nullptr)
-        return MAPI_E_FAILURE;
-    const std::string subject = message->lpszSubject != nullptr ? message->lpszSubject : "";
+    if (mailCommand->empty())
+        return Failed(outcome, HandOffFailure::NoXdgEmail);
+    const std::string subject = message.lpszSubject != nullptr ? message.lpszSubject : "";
     std::string attachment;
-    if (message->nFileCount > 0 && message->lpFiles != nullptr &&
-        message->lpFiles[0].lpszPathName != nullptr) {
-        attachment = message->lpFiles[0].lpszPathName;
+    if (message.nFileCount > 0 && message.lpFiles != nullptr &&
+        message.lpFiles[0].lpszPathName != nullptr) {
+        attachment = message.lpFiles[0].lpszPathName;
     }
 
     MailClient client;
@@ -155,60 +169,40 @@ uint32_t MapiSendMail(uintptr_t, uintptr_t, const MapiMessage* message, uint32_t
         if (client.kind == MailClientKind::Other)
             client.name = "xdg-email";
     }
-    lastHandOff.client = client.name;
-    lastHandOff.program = client.command.empty() ? "" : client.command[0];
-    lastHandOff.sandbox = client.sandbox;
-    if (client.kind != MailClientKind::Other && platform::FindOnPath(client.command[0]).empty()) {
-        lastHandOff.failure = HandOffFailure::ProgramMissing;
-        return MAPI_E_NOT_SUPPORTED;
-    }
+    outcome.client = client.name;
+    outcome.program = client.command.empty() ? "" : client.command[0];
+    outcome.sandbox = client.sandbox;
+    if (client.kind != MailClientKind::Other && platform::FindOnPath(client.command[0]).empty())
+        return Failed(outcome, HandOffFailure::ProgramMissing);
     if (client.kind != MailClientKind::Other && client.sandbox != Sandbox::None &&
         !attachment.empty()) {
-        attachment = PlaceForSandbox(client, attachment);
+        attachment = PlaceForSandbox(client, attachment, outcome);
         if (attachment.empty())
-            return MAPI_E_ATTACHMENT_NOT_FOUND;
+            return outcome;
     }
-    lastHandOff.attachment = attachment;
+    outcome.attachment = attachment;
 
     const platform::StartedProcess started =
         platform::StartProcess(ComposeCommand(client, subject, attachment, *mailCommand));
-    if (!started.result.Ok()) {
-        lastHandOff.failure = HandOffFailure::CannotStart;
-        lastHandOff.code = started.result.error;
-        return MAPI_E_FAILURE;
-    }
+    if (!started.result.Ok())
+        return Failed(outcome, HandOffFailure::CannotStart, started.result.error);
     const platform::ProgramEnd end = platform::WaitForExit(started.pid, kMailWaitMs, waitIdle);
     // Still running: the mail program (or xdg-email waiting on it) has the message.
     if (end.result.reason == platform::Reason::TimedOut)
-        return SUCCESS_SUCCESS;
-    if (!end.result.Ok()) {
-        lastHandOff.failure = HandOffFailure::CannotWait;
-        lastHandOff.code = end.result.error;
-        return MAPI_E_FAILURE;
-    }
+        return outcome;
+    if (!end.result.Ok())
+        return Failed(outcome, HandOffFailure::CannotWait, end.result.error);
     if (client.kind == MailClientKind::Other)
-        return CodeForXdgEmailExit(end.exitCode);
-    if (end.exitCode == 0)
-        return SUCCESS_SUCCESS;
-    lastHandOff.failure = HandOffFailure::ExitCode;
-    lastHandOff.code = end.exitCode;
-    return MAPI_E_FAILURE;
-}
-
-const HandOff& LastHandOff() {
-    return lastHandOff;
+        outcome.failure = FailureOfXdgEmailExit(end.exitCode);
+    else if (end.exitCode != 0)
+        outcome.failure = HandOffFailure::ExitCode;
+    if (outcome.failure == HandOffFailure::ExitCode)
+        outcome.code = end.exitCode;
+    return outcome;
 }
 
 void SetMailWaitIdle(std::function<void()> idle) {
     waitIdle = std::move(idle);
-}
-
-void SetSendMailCallForTesting(SendMailCall call) {
-    Call() = call ? std::move(call) : SendMailCall(MapiSendMail);
-}
-
-const SendMailCall& SendMail() {
-    return Call();
 }
 
 void ResetMailAvailabilityForTesting() {
