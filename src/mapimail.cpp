@@ -10,10 +10,12 @@ mail::SendOutcome SendFileByMailWithOutcome(const SendRequest& request) {
         message.nFileCount = 1;
         message.lpFiles = &attachment;
     }
-    return request.send(message, request.showDialog ? mail::MAPI_DIALOG : 0);
+    return request.send(message, request.showDialog ? mail::MAPI_DIALOG : 0, request.whileWaiting);
 }
 
 uint32_t SendFileByMail(const std::string& AttachmentPath, const std::string& Subject,
                         bool ShowDialog) {
-    return SendFileByMailWithOutcome({AttachmentPath, Subject, ShowDialog}).ResultCode();
+    return SendFileByMailWithOutcome(
+               {.attachmentPath = AttachmentPath, .subject = Subject, .showDialog = ShowDialog})
+        .ResultCode();
 }

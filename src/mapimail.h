@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "mail/MailService.h"
@@ -17,13 +18,16 @@ struct SendRequest {
     std::string subject;
     /// Whether the mail program is asked to show its compose window (MAPI_DIALOG).
     bool showDialog = true;
+    /// Runs between short polls while the send waits for the mail program, so that the window
+    /// keeps painting; may be empty.
+    std::function<void()> whileWaiting = {};
     /// The send itself: the mail service's, unless a test puts a stand-in here.
     mail::MessageSender send = mail::HandToMailProgram;
 };
 
 /// Builds a message with the request's subject (or "<Unspecified Subject>") and, when it has an
-/// attachment path, one attachment of that file, and hands it to request.send. Returns how the
-/// send went.
+/// attachment path, one attachment of that file, and hands it to request.send with
+/// request.whileWaiting. Returns how the send went.
 [[nodiscard]] mail::SendOutcome SendFileByMailWithOutcome(const SendRequest& request);
 
 /// SendFileByMailWithOutcome with the mail service, answering only the send call's result code:

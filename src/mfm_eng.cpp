@@ -25,6 +25,8 @@
 
 using imaging::Bitmap;
 
+// The program has one main window; the entry reaches it through here. It goes back to null when
+// the window releases the form, so that nothing reaches a freed one.
 MainForm* TheMainForm = nullptr;
 
 // ---- start-up ----
@@ -155,9 +157,6 @@ MainForm* BuildMainForm(ui::Window*) {
     form->OpenDialog->Owner = window;
     form->SaveDialog->Owner = window;
     window->CentreOnScreen();
-    // While a send waits for the mail program, the window goes on painting, and what the user
-    // does to it meanwhile is dropped rather than run once the wait is over.
-    mail::SetMailWaitIdle(ui::ProcessEventsDiscardingInput);
     form->MainFormCreated();
     return form;
 }
@@ -266,9 +265,14 @@ void MainForm::MailResult() {
     }
     mail::SendOutcome outcome;
     {
-        // The wait cursor says why clicks do nothing while the mail program starts.
+        // The wait cursor says why clicks do nothing while the mail program starts: the window
+        // goes on painting, and what the user does to it meanwhile is dropped rather than run
+        // once the wait is over.
         ui::BusyCursor busy;
-        outcome = SendFileByMailWithOutcome({attachment.path, subject, true, SendMail});
+        outcome = SendFileByMailWithOutcome({.attachmentPath = attachment.path,
+                                             .subject = subject,
+                                             .whileWaiting = ui::ProcessEventsDiscardingInput,
+                                             .send = SendMail});
     }
     const std::string told = messages::AfterSend(outcome, attachment.path);
     if (!told.empty())

@@ -41,7 +41,7 @@ class RecordingSend {
 public:
     explicit RecordingSend(mail::SendOutcome outcome = {}) : outcome_(std::move(outcome)) {}
     [[nodiscard]] mail::MessageSender Sender() {
-        return [this](const MapiMessage& m, uint32_t f) {
+        return [this](const MapiMessage& m, uint32_t f, const std::function<void()>&) {
             call.flags = f;
             call.message = m;
             call.subject = m.lpszSubject != nullptr ? m.lpszSubject : "(null)";
@@ -246,7 +246,9 @@ private:
 TEST(SendFileByMail, FillsTheMessageAndItsOneAttachment) {
     RecordingSend send;
     EXPECT_TRUE(
-        SendFileByMailWithOutcome({"/tmp/x/beach.jpg", "beach.jpg", true, send.Sender()}).Ok());
+        SendFileByMailWithOutcome(
+            {.attachmentPath = "/tmp/x/beach.jpg", .subject = "beach.jpg", .send = send.Sender()})
+            .Ok());
     const SentCall& c = send.call;
     EXPECT_EQ(c.calls, 1);
     EXPECT_EQ(c.flags, mail::MAPI_DIALOG);
@@ -274,7 +276,8 @@ TEST(SendFileByMail, EmptyValuesAndTheOutcomePassedThrough) {
     refused.client = "xdg-email";
     refused.failure = mail::HandOffFailure::XdgEmailCannotRead;
     RecordingSend send(refused);
-    const mail::SendOutcome outcome = SendFileByMailWithOutcome({"", "", false, send.Sender()});
+    const mail::SendOutcome outcome =
+        SendFileByMailWithOutcome({.showDialog = false, .send = send.Sender()});
     EXPECT_EQ(outcome.failure, refused.failure);
     EXPECT_EQ(outcome.client, refused.client);
     EXPECT_EQ(outcome.ResultCode(), mail::MAPI_E_ATTACHMENT_NOT_FOUND);
@@ -476,6 +479,21 @@ TEST(MailService, ExitCodesOfXdgEmail) {
         EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), c.result)
             << "SendFileByMail answers the same code, exit " << c.exitCode;
     }
+    mail::ResetMailAvailabilityForTesting();
+}
+
+// The window keeps painting while a send waits: what the caller gives to run meanwhile runs
+// between the polls.
+TEST(MailService, TheWaitRunsWhatTheCallerGives) {
+    fixtures::MailEnvironment desktop;
+    desktop.Programs().AddScript("xdg-email", "sleep 0.2");
+    mail::ResetMailAvailabilityForTesting();
+    int idles = 0;
+    EXPECT_TRUE(
+        SendFileByMailWithOutcome(
+            {.attachmentPath = "/tmp/a.jpg", .subject = "a.jpg", .whileWaiting = [&] { ++idles; }})
+            .Ok());
+    EXPECT_GT(idles, 0);
     mail::ResetMailAvailabilityForTesting();
 }
 

@@ -19,9 +19,10 @@ namespace mail {
 
 namespace {
 
-// The xdg-email found at the first send; an empty text when there was none.
+// The xdg-email found at the first send; an empty text when there was none. One for the whole
+// run on purpose: whether the machine has a mail service is decided once, so that a run without
+// one stays without one and a run with one does not look for it again at every send.
 std::optional<std::string> mailCommand;
-std::function<void()> waitIdle;
 
 // How long the small helper programs (xdg-mime, flatpak info) may take.
 constexpr int kQueryWaitMs = 5000;
@@ -35,12 +36,12 @@ std::string Trimmed(const std::string& text) {
 
 // The default mailto handler's desktop entry, as xdg-mime reports it; nothing when there is no
 // xdg-mime, no default, or no entry of that name.
-std::optional<DesktopEntry> DefaultMailEntry() {
+std::optional<DesktopEntry> DefaultMailEntry(const std::function<void()>& whileWaiting) {
     const std::string xdgMime = platform::FindOnPath("xdg-mime");
     if (xdgMime.empty())
         return std::nullopt;
     const platform::ProgramOutput out = platform::RunForOutput(
-        {xdgMime, "query", "default", "x-scheme-handler/mailto"}, kQueryWaitMs, waitIdle);
+        {xdgMime, "query", "default", "x-scheme-handler/mailto"}, kQueryWaitMs, whileWaiting);
     if (!out.end.result.Ok() || out.end.exitCode != 0)
         return std::nullopt;
     // Several IDs may be listed; the first one is the default.
@@ -51,14 +52,14 @@ std::optional<DesktopEntry> DefaultMailEntry() {
 // Whether a Flatpak application may read the user's download folder: its filesystem
 // permissions, as "flatpak info --show-permissions" lists them, include the host, the home
 // folder or the download folder.
-bool FlatpakReadsDownloads(const MailClient& client) {
+bool FlatpakReadsDownloads(const MailClient& client, const std::function<void()>& whileWaiting) {
     std::string flatpak = client.command.empty() ? "" : client.command[0];
     if (platform::FileNamePart(flatpak) != "flatpak")
         flatpak = platform::FindOnPath("flatpak");
     if (flatpak.empty() || client.flatpakApp.empty())
         return false;
     const platform::ProgramOutput out = platform::RunForOutput(
-        {flatpak, "info", "--show-permissions", client.flatpakApp}, kQueryWaitMs, waitIdle);
+        {flatpak, "info", "--show-permissions", client.flatpakApp}, kQueryWaitMs, whileWaiting);
     if (!out.end.result.Ok() || out.end.exitCode != 0)
         return false;
     const size_t key = out.text.find("\nfilesystems=");
@@ -85,10 +86,10 @@ bool FlatpakReadsDownloads(const MailClient& client) {
 // Puts a copy of the attachment where a sandboxed client can read it; returns its path, or
 // empty with the failure set in outcome.
 std::string PlaceForSandbox(const MailClient& client, const std::string& path,
-                            SendOutcome& outcome) {
+                            const std::function<void()>& whileWaiting, SendOutcome& outcome) {
     // A Snap with the usual "home" permission reads files under the home folder that are not
     // hidden; a Flatpak says what it may read.
-    if (client.sandbox == Sandbox::Flatpak && !FlatpakReadsDownloads(client)) {
+    if (client.sandbox == Sandbox::Flatpak && !FlatpakReadsDownloads(client, whileWaiting)) {
         outcome.failure = HandOffFailure::SandboxCannotRead;
         return "";
     }
@@ -149,7 +150,8 @@ uint32_t SendOutcome::ResultCode() const {
     return MAPI_E_FAILURE;
 }
 
-SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t) {
+SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
+                              const std::function<void()>& whileWaiting) {
     SendOutcome outcome;
     if (!mailCommand)
         mailCommand = platform::FindOnPath("xdg-email");
@@ -164,7 +166,7 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t) {
 
     MailClient client;
     client.name = "xdg-email";
-    if (const std::optional<DesktopEntry> entry = DefaultMailEntry()) {
+    if (const std::optional<DesktopEntry> entry = DefaultMailEntry(whileWaiting)) {
         client = ClientFromEntry(*entry);
         if (client.kind == MailClientKind::Other)
             client.name = "xdg-email";
@@ -176,7 +178,7 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t) {
         return Failed(outcome, HandOffFailure::ProgramMissing);
     if (client.kind != MailClientKind::Other && client.sandbox != Sandbox::None &&
         !attachment.empty()) {
-        attachment = PlaceForSandbox(client, attachment, outcome);
+        attachment = PlaceForSandbox(client, attachment, whileWaiting, outcome);
         if (attachment.empty())
             return outcome;
     }
@@ -186,7 +188,7 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t) {
         platform::StartProcess(ComposeCommand(client, subject, attachment, *mailCommand));
     if (!started.result.Ok())
         return Failed(outcome, HandOffFailure::CannotStart, started.result.error);
-    const platform::ProgramEnd end = platform::WaitForExit(started.pid, kMailWaitMs, waitIdle);
+    const platform::ProgramEnd end = platform::WaitForExit(started.pid, kMailWaitMs, whileWaiting);
     // Still running: the mail program (or xdg-email waiting on it) has the message.
     if (end.result.reason == platform::Reason::TimedOut)
         return outcome;
@@ -199,10 +201,6 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t) {
     if (outcome.failure == HandOffFailure::ExitCode)
         outcome.code = end.exitCode;
     return outcome;
-}
-
-void SetMailWaitIdle(std::function<void()> idle) {
-    waitIdle = std::move(idle);
 }
 
 void ResetMailAvailabilityForTesting() {

@@ -60,14 +60,15 @@ struct SendOutcome {
 /// of the attachment in the user's download folder when it can read there; when it cannot,
 /// nothing is started. The message counts as handed over when the program exits 0 or is still
 /// busy after kMailWaitMs. flags are the send call's (MAPI_DIALOG); the compose window is always
-/// shown.
-[[nodiscard]] SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t flags);
+/// shown. whileWaiting, when set, runs between short polls while the send waits for the mail
+/// program or its helpers (xdg-mime, flatpak), so that the caller's window keeps painting.
+[[nodiscard]] SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t flags,
+                                            const std::function<void()>& whileWaiting);
 
-/// A send of a message with flags: HandToMailProgram, or a stand-in that a test gives.
-using MessageSender = std::function<SendOutcome(const MapiMessage& message, uint32_t flags)>;
-
-/// Runs while a send waits for the mail program, so that the window keeps painting.
-void SetMailWaitIdle(std::function<void()> idle);
+/// A send of a message with flags, calling whileWaiting as it waits: HandToMailProgram, or a
+/// stand-in that a test gives.
+using MessageSender = std::function<SendOutcome(const MapiMessage& message, uint32_t flags,
+                                                const std::function<void()>& whileWaiting)>;
 
 /// Forgets whether a mail service was found, for tests.
 void ResetMailAvailabilityForTesting();

@@ -67,6 +67,8 @@ void RemoveSendFolder(int parentFd, const char* name) {
 }  // namespace
 
 NewSendFolder SendFolder::Create(const std::string& parent) {
+    // The parents cleared in this run. Once per run on purpose: a folder that grows old while
+    // the program runs may still be open in a compose window of this run.
     static std::set<std::string> cleared;
     if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
         return {nullptr, SystemFailure(Reason::CannotWrite, errno)};

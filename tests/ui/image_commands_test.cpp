@@ -102,7 +102,7 @@ private slots:
         QFETCH(bool, loaded);
         QFETCH(bool, shrunk);
         QFETCH(int, dialogs);
-        form->SendMail = [](const mail::MapiMessage&, uint32_t) { return mail::SendOutcome{}; };
+        form->SendMail = [](const auto&...) { return mail::SendOutcome{}; };
         if (state >= 1)
             Open(photo);
         if (state == 2)
@@ -295,7 +295,7 @@ private slots:
     }
 
     void theOpenedFileIsOnlyRead() {
-        form->SendMail = [](const mail::MapiMessage&, uint32_t) { return mail::SendOutcome{}; };
+        form->SendMail = [](const auto&...) { return mail::SendOutcome{}; };
         fixtures::TempDir folder;
         const std::string original = folder.File("keep.jpg");
         QVERIFY(fixtures::WriteFile(original, fixtures::ReadFile(photo)));

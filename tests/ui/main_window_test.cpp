@@ -287,7 +287,7 @@ private slots:
         QTest::mouseClick(form->SaveButton, Qt::LeftButton);
         QCOMPARE(modal->shownKinds.back(), ui::FileDialog::Kind::Save);
         int sends = 0;
-        form->SendMail = [&](const mail::MapiMessage&, uint32_t) {
+        form->SendMail = [&](const auto&...) {
             ++sends;
             return mail::SendOutcome{};
         };
