@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/FileNames.h"
+#include "platform/ReadWrite.h"
 
 namespace mail {
 
@@ -21,21 +22,6 @@ using platform::Result;
 using platform::SystemFailure;
 
 constexpr const char* kPrefix = "vantoro-mail-";
-
-int WriteAll(int fd, const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 0;
-}
 
 // A listing of the open folder fd, which it takes over (and closes when it cannot list); null
 // when fd is not an open folder.
@@ -100,7 +86,7 @@ Result SendFolder::WriteNewFile(const std::string& name, const void* data, size_
         openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return SystemFailure(Reason::CannotWrite, errno);
-    int error = WriteAll(fd, data, size);
+    int error = platform::WriteFully(fd, data, size, 0).result.error;
     if (error == 0 && fsync(fd) != 0)
         error = errno;
     if (close(fd) != 0 && error == 0)
@@ -123,22 +109,15 @@ Result SendFolder::CopyNewFile(const std::string& name, const std::string& from)
         close(in);
         return SystemFailure(Reason::CannotOpen, notAFile);
     }
-    int error = 0;
     char buffer[65536];
-    while (error == 0) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno != EINTR)
-                error = errno;
-            continue;
-        }
-        data.append(buffer, static_cast<size_t>(n));
-    }
+    platform::Transfer read;
+    do {
+        read = platform::ReadFully(in, buffer, sizeof buffer, data.size());
+        data.append(buffer, read.count);
+    } while (read.result.Ok() && read.count == sizeof buffer);
     close(in);
-    if (error != 0)
-        return SystemFailure(Reason::CannotRead, error);
+    if (!read.result.Ok())
+        return read.result;
     return WriteNewFile(name, data.data(), data.size());
 }
 
