@@ -14,6 +14,7 @@
 #include "mail/SendFolder.h"
 #include "platform/FileNames.h"
 #include "platform/Process.h"
+#include "platform/SplitList.h"
 
 namespace mail {
 
@@ -67,18 +68,13 @@ bool FlatpakReadsDownloads(const MailClient& client, const std::function<void()>
         return false;
     const size_t start = key + 13;
     const std::string list = out.text.substr(start, out.text.find('\n', start) - start);
-    size_t begin = 0;
-    while (begin < list.size()) {
-        size_t end = list.find(';', begin);
-        if (end == std::string::npos)
-            end = list.size();
-        std::string place = list.substr(begin, end - begin);
-        place = place.substr(0, place.find(':'));
+    for (const std::string& entry : platform::SplitList(list, ';')) {
+        // A place may carry its access after a colon: "xdg-download:rw".
+        const std::string place = entry.substr(0, entry.find(':'));
         if (place == "host" || place == "home" || place == "xdg-download" ||
             place == "~/Downloads" || place == "~") {
             return true;
         }
-        begin = end + 1;
     }
     return false;
 }

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/SplitList.h"
+
 extern char** environ;
 
 namespace platform {
@@ -63,23 +65,15 @@ std::string FindOnPath(const std::string& name) {
     if (name.find('/') != std::string::npos)
         return access(name.c_str(), X_OK) == 0 ? name : "";
     const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
+    for (const std::string& folder :
+         SplitList(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin", ':')) {
         // An empty entry means the current folder.
-        std::string candidate =
-            end > start ? folders.substr(start, end - start) : std::string(1, '.');
-        candidate.push_back('/');
-        candidate.append(name);
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
         struct stat st {};
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
-        start = end + 1;
     }
     return "";
 }
