@@ -18,8 +18,8 @@
 
 using imaging::Bitmap;
 using imaging::PixelFormat;
+using picture::Reason;
 using platform::MemoryStream;
-using platform::Reason;
 using platform::Stream;
 
 namespace {
@@ -625,18 +625,19 @@ uint64_t JpegImage::EncodedSize() {
     return data_->stream->Size();
 }
 
-platform::Result JpegImage::WriteFile(const std::string& path) {
+picture::Result JpegImage::WriteFile(const std::string& path) {
     if (IsEmpty())
         return {Reason::CannotWrite};
     auto file = platform::FileWriteStream::Create(path);
     if (!file.stream)
-        return file.result;
+        return picture::FromPlatform(file.result);
     SaveToStream(*file.stream);
     if (file.stream->Position() == 0) {
         // Nothing was written; the temporary file goes away with the stream.
-        return platform::SystemFailure(Reason::CannotWrite, file.stream->WriteResult().error);
+        return picture::FromPlatform(platform::SystemFailure(platform::Reason::CannotWrite,
+                                                             file.stream->WriteResult().error));
     }
-    return file.stream->Commit();
+    return picture::FromPlatform(file.stream->Commit());
 }
 
 void JpegImage::AssignBitmap(const imaging::Bitmap& bitmap) {

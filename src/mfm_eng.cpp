@@ -25,6 +25,8 @@
 
 using imaging::Bitmap;
 
+// The program has one main window; the entry reaches it through here. It goes back to null when
+// the window releases the form, so that nothing reaches a freed one.
 MainForm* TheMainForm = nullptr;
 
 // ---- start-up ----
@@ -155,9 +157,6 @@ MainForm* BuildMainForm(ui::Window*) {
     form->OpenDialog->Owner = window;
     form->SaveDialog->Owner = window;
     window->CentreOnScreen();
-    // While a send waits for the mail program, the window goes on painting, and what the user
-    // does to it meanwhile is dropped rather than run once the wait is over.
-    mail::SetMailWaitIdle(ui::ProcessEventsDiscardingInput);
     form->MainFormCreated();
     return form;
 }
@@ -208,6 +207,10 @@ void MainForm::ShrinkPicture() {
     if (SourceImage->IsEmpty() || !SourceImage->Problem().Ok())
         return;
     const int percent = ShrinkPercent();
+    if (percent == 0) {
+        Tell(messages::NoPercentChosen());
+        return;
+    }
     picture::ShrunkPicture shrunk;
     {
         ui::BusyCursor busy;
@@ -235,7 +238,7 @@ void MainForm::SaveResult() {
     if (!SaveDialog->Execute())
         return;
     const std::string chosen = SaveDialog->FileName;
-    platform::Result saved;
+    picture::Result saved;
     {
         ui::BusyCursor busy;
         saved = picture::SaveResult(*ResultImage, chosen, OpenDialog->FileName);
@@ -260,13 +263,18 @@ void MainForm::MailResult() {
         Tell(messages::AfterMailPreparation(attachment.result));
         return;
     }
-    uint32_t result = 0;
+    mail::SendOutcome outcome;
     {
-        // The wait cursor says why clicks do nothing while the mail program starts.
+        // The wait cursor says why clicks do nothing while the mail program starts: the window
+        // goes on painting, and what the user does to it meanwhile is dropped rather than run
+        // once the wait is over.
         ui::BusyCursor busy;
-        result = SendFileByMail(attachment.path, subject, true);
+        outcome = SendFileByMailWithOutcome({.attachmentPath = attachment.path,
+                                             .subject = subject,
+                                             .whileWaiting = ui::ProcessEventsDiscardingInput,
+                                             .send = SendMail});
     }
-    const std::string told = messages::AfterSend(result, mail::LastHandOff(), attachment.path);
+    const std::string told = messages::AfterSend(outcome, attachment.path);
     if (!told.empty())
         Tell(told);
 }

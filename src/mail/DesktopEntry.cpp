@@ -6,24 +6,11 @@
 #include <fstream>
 
 #include "platform/FileNames.h"
+#include "platform/SplitList.h"
 
 namespace mail {
 
 namespace {
-
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(':', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
 
 // The escapes of a desktop entry's string values: \s \n \t \r \\.
 std::string Unescape(const std::string& value) {
@@ -69,8 +56,9 @@ std::vector<std::string> ApplicationFolders() {
     data.push_back(!dataHome.empty() ? dataHome : home + "/.local/share");
     const std::string dataDirs = platform::EnvironmentValue("XDG_DATA_DIRS");
     for (const std::string& dir :
-         SplitList(!dataDirs.empty() ? dataDirs : "/usr/local/share:/usr/share")) {
-        data.push_back(dir);
+         platform::SplitList(!dataDirs.empty() ? dataDirs : "/usr/local/share:/usr/share", ':')) {
+        if (!dir.empty())
+            data.push_back(dir);
     }
     for (const std::string& exports : {home + "/.local/share/flatpak/exports/share",
                                        std::string("/var/lib/flatpak/exports/share")}) {

@@ -1,8 +1,10 @@
-// The parts of a file's name: only "/" separates folders.
+// The parts of a file's name (only "/" separates folders), and of a list such as PATH.
 #include "platform/FileNames.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include "platform/SplitList.h"
 
 TEST(FileNames, OnlyASlashSeparatesFolders) {
     struct Row {
@@ -25,4 +27,14 @@ TEST(FileNames, AnUnsetVariableReadsEmpty) {
     EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE"), "a b");
     unsetenv("VANTORO_TEST_VALUE");
     EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE"), "");
+}
+
+// Every part is kept, empty ones too: in PATH an empty part is the current folder.
+TEST(SplitList, KeepsEveryPartEmptyOnesToo) {
+    using List = std::vector<std::string>;
+    EXPECT_EQ(platform::SplitList("/usr/bin:/bin", ':'), (List{"/usr/bin", "/bin"}));
+    EXPECT_EQ(platform::SplitList("a::b:", ':'), (List{"a", "", "b", ""}));
+    EXPECT_EQ(platform::SplitList("", ':'), (List{""}));
+    EXPECT_EQ(platform::SplitList("xdg-download:rw;~/.thunderbird;", ';'),
+              (List{"xdg-download:rw", "~/.thunderbird", ""}));
 }
