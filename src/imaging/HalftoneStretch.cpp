@@ -147,23 +147,29 @@ VANTORO_INLINE void StoreSum(Lanes sum, uint8_t* out) {
         out[3] = 255;
 }
 
-// Averages one row of vertically combined values (kSourceChannels per pixel) across x. Each
-// pixel is read as four values, so a 3-channel row needs one value of padding after it.
+// Averages count pixels of vertically combined values (kSourceChannels each) from p on, weighted
+// by w, into one target pixel. Each pixel is read as four values, so a 3-channel row needs one
+// value of padding after it.
+template <int kSourceChannels, int kTargetBytes>
+VANTORO_INLINE void ReducePixel(const uint16_t* p, const uint32_t* w, int count, uint8_t* out) {
+    constexpr uint32_t half = 1u << (kFinalShift - 1);
+    Lanes sum = {half, half, half, half};
+    for (int k = 0; k < count; ++k, p += kSourceChannels) {
+        ShortLanes values;
+        std::memcpy(&values, p, sizeof values);
+        sum += w[k] * __builtin_convertvector(values, Lanes);
+    }
+    StoreSum<kTargetBytes>(sum, out);
+}
+
+// Averages one row of vertically combined values across x, by the plan's own runs.
 template <int kSourceChannels, int kTargetBytes>
 VANTORO_INLINE void ReduceRow(const uint16_t* middle, const AxisPlan& plan, uint8_t* out) {
-    constexpr uint32_t half = 1u << (kFinalShift - 1);
     const size_t targetWidth = plan.first.size();
     for (size_t x = 0; x < targetWidth; ++x, out += kTargetBytes) {
-        const uint16_t* p = middle + static_cast<size_t>(plan.first[x]) * kSourceChannels;
-        const uint32_t* w = plan.weights.data() + plan.offset[x];
-        const int count = plan.count[x];
-        Lanes sum = {half, half, half, half};
-        for (int k = 0; k < count; ++k, p += kSourceChannels) {
-            ShortLanes values;
-            std::memcpy(&values, p, sizeof values);
-            sum += w[k] * __builtin_convertvector(values, Lanes);
-        }
-        StoreSum<kTargetBytes>(sum, out);
+        ReducePixel<kSourceChannels, kTargetBytes>(
+            middle + static_cast<size_t>(plan.first[x]) * kSourceChannels,
+            plan.weights.data() + plan.offset[x], plan.count[x], out);
     }
 }
 
@@ -193,16 +199,10 @@ VANTORO_INLINE void ReduceRowFixed(const uint16_t* middle, const FixedTaps& fixe
         StoreSum<kTargetBytes>(Lanes{sum[4], sum[5], sum[6], sum[7]}, out + kTargetBytes);
     }
     // The last pixel of an odd width.
-    const uint32_t* w = fixed.weights.data() + x * kTaps;
-    for (; x < targetWidth; ++x, out += kTargetBytes, w += kTaps) {
-        const uint16_t* p = middle + static_cast<size_t>(fixed.first[x]) * kSourceChannels;
-        Lanes sum = {half, half, half, half};
-        for (int k = 0; k < kTaps; ++k, p += kSourceChannels) {
-            ShortLanes values;
-            std::memcpy(&values, p, sizeof values);
-            sum += w[k] * __builtin_convertvector(values, Lanes);
-        }
-        StoreSum<kTargetBytes>(sum, out);
+    if (x < targetWidth) {
+        ReducePixel<kSourceChannels, kTargetBytes>(
+            middle + static_cast<size_t>(fixed.first[x]) * kSourceChannels,
+            fixed.weights.data() + x * kTaps, kTaps, out);
     }
 }
 
