@@ -10,6 +10,7 @@
 #include "mail/MailService.h"
 #include "mail/SendFolder.h"
 #include "mapimail.h"
+#include "platform/Environment.h"
 #include "platform/FileNames.h"
 #include "platform/Process.h"
 #include "ui/Application.h"
@@ -257,7 +258,8 @@ void MainForm::MailResult() {
     picture::MailAttachment attachment;
     {
         ui::BusyCursor busy;
-        attachment = picture::PrepareMailAttachment(*ResultImage, subject, mail::TemporaryFolder());
+        attachment =
+            picture::PrepareMailAttachment(*ResultImage, subject, platform::TemporaryFolder());
     }
     if (!attachment.result.Ok()) {
         Tell(messages::AfterMailPreparation(attachment.result));

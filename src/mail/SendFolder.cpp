@@ -121,11 +121,6 @@ Result SendFolder::CopyNewFile(const std::string& name, const std::string& from)
     return WriteNewFile(name, data.data(), data.size());
 }
 
-std::string TemporaryFolder() {
-    const std::string base = platform::EnvironmentValue("TMPDIR");
-    return !base.empty() ? base : "/tmp";
-}
-
 void ClearOldSendFolders(const std::string& parent, long maxAgeSeconds) {
     DIR* dir = ListFolder(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir == nullptr)
