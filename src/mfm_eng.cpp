@@ -46,17 +46,17 @@ MainForm* BuildMainForm(ui::Window*) {
     form->MainWindow = window;
     window->setObjectName("MainWindow");
     window->SetClientSize(775, 513);
-    window->RegisterRelease("MainForm", [form] {
+    window->RegisterRelease([form] {
         if (TheMainForm == form)
             TheMainForm = nullptr;
         delete form;
     });
 
     form->OpenDialog = new ui::FileDialog(nullptr);
-    window->RegisterRelease("OpenDialog", [form] { delete form->OpenDialog; });
+    window->RegisterRelease([form] { delete form->OpenDialog; });
     form->SaveDialog = new ui::FileDialog(nullptr);
     form->SaveDialog->DialogKind = ui::FileDialog::Kind::Save;
-    window->RegisterRelease("SaveDialog", [form] { delete form->SaveDialog; });
+    window->RegisterRelease([form] { delete form->SaveDialog; });
 
     const int clientWidth = 775, clientHeight = 513;
     form->TopPanel = new ui::Panel(window);
