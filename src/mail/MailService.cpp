@@ -2,11 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "mail/DesktopEntry.h"
 #include "mail/MailClient.h"

@@ -10,7 +10,6 @@
 #include <ctime>
 #include <set>
 
-#include "platform/FileNames.h"
 #include "platform/ReadWrite.h"
 
 namespace mail {
