@@ -95,58 +95,46 @@ std::string AfterMailPreparation(const Result& result) {
 
 std::string AfterSend(const mail::SendOutcome& outcome, const std::string& path) {
     using mail::HandOffFailure;
-    const std::string noProgram = "No mail program is set up";
-    const std::string cannotRead = "The mail program cannot read the picture";
-    const std::string cannotTake = "The mail program could not take the picture";
+    const auto told = [&path](const char* what, const std::string& why) {
+        return std::string(what) + " (" + why +
+               "). The picture is ready to attach by hand: " + path;
+    };
+    const char* noProgram = "No mail program is set up";
+    const char* cannotRead = "The mail program cannot read the picture";
+    const char* cannotTake = "The mail program could not take the picture";
+    const std::string& client = outcome.client;
     const std::string sandbox = outcome.sandbox == mail::Sandbox::Flatpak ? "a Flatpak" : "a Snap";
-    std::string what;
-    std::string why;
     switch (outcome.failure) {
         case HandOffFailure::None:
-            return "";
+            break;
         case HandOffFailure::NoXdgEmail:
-            what = noProgram;
-            why = "xdg-email was not found; the package xdg-utils provides it";
-            break;
+            return told(noProgram, "xdg-email was not found; the package xdg-utils provides it");
         case HandOffFailure::ProgramMissing:
-            what = noProgram;
-            why = "the default mail program " + outcome.client + " (" + outcome.program +
-                  ") is not installed";
-            break;
+            return told(noProgram, "the default mail program " + client + " (" + outcome.program +
+                                       ") is not installed");
         case HandOffFailure::XdgEmailNoProgram:
-            what = noProgram;
-            why = "xdg-email found no mail program";
-            break;
+            return told(noProgram, "xdg-email found no mail program");
         case HandOffFailure::SandboxCannotRead:
-            what = cannotRead;
-            why = outcome.client + " runs in " + sandbox +
-                  " sandbox that may not read the picture's folder";
-            break;
+            return told(cannotRead, client + " runs in " + sandbox +
+                                        " sandbox that may not read the picture's folder");
         case HandOffFailure::SandboxCopyFailed:
-            what = cannotRead;
-            why = outcome.client + " runs in " + sandbox +
-                  " sandbox, and the picture could not be copied where it can read it: " +
-                  std::strerror(outcome.code);
-            break;
+            return told(cannotRead,
+                        client + " runs in " + sandbox +
+                            " sandbox, and the picture could not be copied where it can read it: " +
+                            std::strerror(outcome.code));
         case HandOffFailure::XdgEmailCannotRead:
-            what = cannotRead;
-            why = "xdg-email could not read the picture";
-            break;
+            return told(cannotRead, "xdg-email could not read the picture");
         case HandOffFailure::CannotStart:
-            what = cannotTake;
-            why = outcome.client + " could not be started: " + std::strerror(outcome.code);
-            break;
+            return told(cannotTake,
+                        client + " could not be started: " + std::strerror(outcome.code));
         case HandOffFailure::CannotWait:
-            what = cannotTake;
-            why = outcome.client +
-                  " was started but could not be waited for: " + std::strerror(outcome.code);
-            break;
+            return told(cannotTake, client + " was started but could not be waited for: " +
+                                        std::strerror(outcome.code));
         case HandOffFailure::ExitCode:
-            what = cannotTake;
-            why = outcome.client + " ended with exit code " + std::to_string(outcome.code);
-            break;
+            return told(cannotTake,
+                        client + " ended with exit code " + std::to_string(outcome.code));
     }
-    return what + " (" + why + "). The picture is ready to attach by hand: " + path;
+    return "";
 }
 
 std::string DescribeSourcePane(const JpegImage* source, const std::string& name) {

@@ -287,6 +287,11 @@ bool ReadHeader(CodecContext* ctx, MemoryStream* stream, bool smoothing, HeaderF
     d->scale_denom = 1;
     d->do_block_smoothing = smoothing ? TRUE : FALSE;
     if (d->out_color_space == JCS_GRAYSCALE) {
+        // A gray picture is held as an 8-bit bitmap with a colour table, which the library's
+        // quantizer fills (dithering as it goes) with a ramp of 236 grays, black to white: the
+        // 256 entries of the table less the 20 that a 256-colour display keeps for its own
+        // colours, so that the ramp shows there unchanged. The previews and Shrink start from
+        // this ramp, so another count would change every shrunk gray photo.
         d->quantize_colors = TRUE;
         d->desired_number_of_colors = 236;
     }

@@ -102,7 +102,11 @@ private:
 /// A new, empty image: no data, no bitmap, the default quality and smoothing.
 [[nodiscard]] std::unique_ptr<JpegImage> CreateJpegImage();
 
-/// Files of this many bytes or fewer are never parsed.
+/// Files of this many bytes or fewer are never parsed: they count as not a JPEG picture. A
+/// colour JPEG written with the usual tables is larger even at one pixel (its quantization and
+/// Huffman tables alone take about 570 bytes), so a file this small is a cut-off or damaged one,
+/// or a tiny made one (a few gray pixels, or optimized tables), never a photo to shrink. Refusing
+/// it before the decoder sees it gives every such file the same answer.
 inline constexpr uint64_t kSmallestParsedFile = 450;
 /// Progressive files with more scans than this are refused.
 inline constexpr int kMaxScans = 256;

@@ -10,6 +10,7 @@
 #include "mail/MailService.h"
 #include "mail/SendFolder.h"
 #include "mapimail.h"
+#include "platform/Environment.h"
 #include "platform/FileNames.h"
 #include "platform/Process.h"
 #include "ui/Application.h"
@@ -45,17 +46,17 @@ MainForm* BuildMainForm(ui::Window*) {
     form->MainWindow = window;
     window->setObjectName("MainWindow");
     window->SetClientSize(775, 513);
-    window->RegisterRelease("MainForm", [form] {
+    window->RegisterRelease([form] {
         if (TheMainForm == form)
             TheMainForm = nullptr;
         delete form;
     });
 
     form->OpenDialog = new ui::FileDialog(nullptr);
-    window->RegisterRelease("OpenDialog", [form] { delete form->OpenDialog; });
+    window->RegisterRelease([form] { delete form->OpenDialog; });
     form->SaveDialog = new ui::FileDialog(nullptr);
     form->SaveDialog->DialogKind = ui::FileDialog::Kind::Save;
-    window->RegisterRelease("SaveDialog", [form] { delete form->SaveDialog; });
+    window->RegisterRelease([form] { delete form->SaveDialog; });
 
     const int clientWidth = 775, clientHeight = 513;
     form->TopPanel = new ui::Panel(window);
@@ -257,7 +258,8 @@ void MainForm::MailResult() {
     picture::MailAttachment attachment;
     {
         ui::BusyCursor busy;
-        attachment = picture::PrepareMailAttachment(*ResultImage, subject, mail::TemporaryFolder());
+        attachment =
+            picture::PrepareMailAttachment(*ResultImage, subject, platform::TemporaryFolder());
     }
     if (!attachment.result.Ok()) {
         Tell(messages::AfterMailPreparation(attachment.result));

@@ -17,6 +17,7 @@
 #include "mail/MailService.h"
 #include "mail/SendFolder.h"
 #include "mapimail.h"
+#include "platform/Environment.h"
 #include "platform/Process.h"
 #include "support/MailEnvironment.h"
 #include "support/StandIn.h"
@@ -647,7 +648,7 @@ TEST(DownloadFolder, IsReadFromUserDirs) {
         }
         const std::string expected =
             row.expected[0] == '/' ? row.expected : desktop.Home() + "/" + row.expected;
-        EXPECT_EQ(mail::DownloadFolder(), expected);
+        EXPECT_EQ(platform::DownloadFolder(), expected);
     }
 }
 

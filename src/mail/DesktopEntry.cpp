@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "platform/FileNames.h"
-#include "platform/SplitList.h"
+#include "platform/Environment.h"
 
 namespace mail {
 
@@ -50,16 +49,8 @@ bool IsFile(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> ApplicationFolders() {
-    std::vector<std::string> data;
+    std::vector<std::string> data = platform::DataFolders();
     const std::string home = platform::EnvironmentValue("HOME");
-    const std::string dataHome = platform::EnvironmentValue("XDG_DATA_HOME");
-    data.push_back(!dataHome.empty() ? dataHome : home + "/.local/share");
-    const std::string dataDirs = platform::EnvironmentValue("XDG_DATA_DIRS");
-    for (const std::string& dir :
-         platform::SplitList(!dataDirs.empty() ? dataDirs : "/usr/local/share:/usr/share", ':')) {
-        if (!dir.empty())
-            data.push_back(dir);
-    }
     for (const std::string& exports : {home + "/.local/share/flatpak/exports/share",
                                        std::string("/var/lib/flatpak/exports/share")}) {
         if (std::find(data.begin(), data.end(), exports) == data.end())

@@ -2,16 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "mail/DesktopEntry.h"
 #include "mail/MailClient.h"
 #include "mail/SendFolder.h"
+#include "platform/Environment.h"
 #include "platform/FileNames.h"
 #include "platform/Process.h"
 #include "platform/SplitList.h"
@@ -89,7 +86,7 @@ std::string PlaceForSandbox(const MailClient& client, const std::string& path,
         outcome.failure = HandOffFailure::SandboxCannotRead;
         return "";
     }
-    const std::string downloads = DownloadFolder();
+    const std::string downloads = platform::DownloadFolder();
     // Made as xdg-user-dirs would make it, when the user has none yet.
     mkdir(downloads.c_str(), 0755);
     const NewSendFolder made = SendFolder::Create(downloads + "/Vantoro mail");
@@ -201,24 +198,6 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
 
 void ResetMailAvailabilityForTesting() {
     mailCommand.reset();
-}
-
-std::string DownloadFolder() {
-    const std::string home = platform::EnvironmentValue("HOME");
-    const std::string configHome = platform::EnvironmentValue("XDG_CONFIG_HOME");
-    std::ifstream dirs((!configHome.empty() ? configHome : home + "/.config") + "/user-dirs.dirs");
-    for (std::string line; std::getline(dirs, line);) {
-        // The file's one form: XDG_DOWNLOAD_DIR="$HOME/Downloads" or an absolute path.
-        const std::string key = "XDG_DOWNLOAD_DIR=\"";
-        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
-            continue;
-        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0)
-            value = home + value.substr(5);
-        if (!value.empty() && value[0] == '/')
-            return value;
-    }
-    return home + "/Downloads";
 }
 
 }  // namespace mail

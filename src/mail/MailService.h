@@ -73,9 +73,6 @@ using MessageSender = std::function<SendOutcome(const MapiMessage& message, uint
 /// Forgets whether a mail service was found, for tests.
 void ResetMailAvailabilityForTesting();
 
-/// The user's download folder: XDG_DOWNLOAD_DIR from user-dirs.dirs, else ~/Downloads.
-[[nodiscard]] std::string DownloadFolder();
-
 /// How long a send waits for the mail program before taking the message as handed over.
 inline constexpr int kMailWaitMs = 3000;
 

@@ -10,7 +10,6 @@
 #include <ctime>
 #include <set>
 
-#include "platform/FileNames.h"
 #include "platform/ReadWrite.h"
 
 namespace mail {
@@ -119,11 +118,6 @@ Result SendFolder::CopyNewFile(const std::string& name, const std::string& from)
     if (!read.result.Ok())
         return read.result;
     return WriteNewFile(name, data.data(), data.size());
-}
-
-std::string TemporaryFolder() {
-    const std::string base = platform::EnvironmentValue("TMPDIR");
-    return !base.empty() ? base : "/tmp";
 }
 
 void ClearOldSendFolders(const std::string& parent, long maxAgeSeconds) {

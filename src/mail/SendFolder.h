@@ -52,9 +52,6 @@ private:
     int fd_;
 };
 
-/// The folder for temporary files: $TMPDIR, else /tmp.
-[[nodiscard]] std::string TemporaryFolder();
-
 /// Removes, inside parent, the folders named "vantoro-mail-..." that belong to this user and
 /// were last changed more than maxAgeSeconds ago, together with what they hold. Links and
 /// anything that is not the user's own are left alone; nothing is followed.

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
+#include "platform/Environment.h"
 #include "platform/SplitList.h"
 
 extern char** environ;
@@ -64,9 +64,8 @@ StartedProcess Spawn(const std::vector<std::string>& argv, int outputFd) {
 std::string FindOnPath(const std::string& name) {
     if (name.find('/') != std::string::npos)
         return access(name.c_str(), X_OK) == 0 ? name : "";
-    const char* path = std::getenv("PATH");
     for (const std::string& folder :
-         SplitList(path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin", ':')) {
+         SplitList(EnvironmentValue("PATH", "/usr/local/bin:/usr/bin:/bin"), ':')) {
         // An empty entry means the current folder.
         const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
         struct stat st {};

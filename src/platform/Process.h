@@ -34,7 +34,8 @@ struct [[nodiscard]] StartedProcess {
 struct [[nodiscard]] ProgramEnd {
     /// Ok when it ended; TimedOut when it was still running at the deadline (a background thread
     /// then waits for its end, so that it never stays a zombie); CannotWait with the errno when
-    /// it could not be waited for; CannotStart with the errno when it never started.
+    /// it could not be waited for; CannotStart with the errno when RunForOutput could not start
+    /// it.
     Result result;
     /// Its exit code when it ended (128 + the signal when a signal ended it).
     int exitCode = 0;

@@ -24,11 +24,8 @@ Window::Window(const std::string& caption) : Control<QWidget>(nullptr) {
 
 Window::~Window() {
     hide();
-    for (auto release = releases_.rbegin(); release != releases_.rend(); ++release) {
-        release->run();
-        if (OnReleased)
-            OnReleased(release->name);
-    }
+    for (auto release = releases_.rbegin(); release != releases_.rend(); ++release)
+        (*release)();
     releases_.clear();
     const QObjectList children = this->children();
     for (auto child = children.rbegin(); child != children.rend(); ++child) {

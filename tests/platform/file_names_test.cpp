@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "platform/Environment.h"
 #include "platform/SplitList.h"
 
 TEST(FileNames, OnlyASlashSeparatesFolders) {
@@ -25,8 +26,11 @@ TEST(FileNames, OnlyASlashSeparatesFolders) {
 TEST(FileNames, AnUnsetVariableReadsEmpty) {
     setenv("VANTORO_TEST_VALUE", "a b", 1);
     EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE"), "a b");
+    setenv("VANTORO_TEST_VALUE", "", 1);
+    EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE", "unset"), "") << "set to nothing";
     unsetenv("VANTORO_TEST_VALUE");
     EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE"), "");
+    EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE", "unset"), "unset");
 }
 
 // Every part is kept, empty ones too: in PATH an empty part is the current folder.

@@ -41,6 +41,15 @@ private:
         ShrinkAt(2);
     }
 
+    // The real mail service on desktop, with no default mail program: xdg-email gets the
+    // message, takes a while, and adds a line to the file calls at each call.
+    void UseASlowXdgEmail(fixtures::MailEnvironment& desktop, const std::string& calls) {
+        form->SendMail = mail::HandToMailProgram;
+        mail::ResetMailAvailabilityForTesting();
+        unlink(calls.c_str());
+        desktop.Programs().AddScript("xdg-email", "echo call >> '" + calls + "'\nsleep 0.5");
+    }
+
 private slots:
     void initTestCase() {
         dir = new fixtures::TempDir();
@@ -152,13 +161,9 @@ private slots:
     // While the hand-off waits for the mail program, clicks on the window run nowhere, neither
     // then nor later; once it is over, a click works again.
     void inputDuringTheWaitIsDropped() {
-        form->SendMail = mail::HandToMailProgram;
-        mail::ResetMailAvailabilityForTesting();
         fixtures::MailEnvironment desktop;
         const std::string calls = dir->File("calls");
-        unlink(calls.c_str());
-        // No default mail program: xdg-email gets the message and takes a while.
-        desktop.Programs().AddScript("xdg-email", "echo call >> '" + calls + "'\nsleep 0.5");
+        UseASlowXdgEmail(desktop, calls);
         OpenAndShrink();
         const size_t dialogs = modal->shownNames.size();
         auto click = [](QWidget* button) {
@@ -192,12 +197,9 @@ private slots:
     // as usual with the message handed over, and the window closes when asked afterwards. In
     // the sanitizer build this also shows that nothing of the form is used after it is freed.
     void closingTheWindowDuringTheWait() {
-        form->SendMail = mail::HandToMailProgram;
-        mail::ResetMailAvailabilityForTesting();
         fixtures::MailEnvironment desktop;
         const std::string calls = dir->File("close-calls");
-        unlink(calls.c_str());
-        desktop.Programs().AddScript("xdg-email", "echo call >> '" + calls + "'\nsleep 0.5");
+        UseASlowXdgEmail(desktop, calls);
         OpenAndShrink();
         bool visibleAfterTheWait = false;
         bool closeSent = false;
