@@ -46,7 +46,7 @@ std::unique_ptr<MemoryStream> ReadWhole(const std::string& path) {
 // A smooth picture with fine texture, so that it encodes like a photo.
 std::unique_ptr<MemoryStream> MakePhoto(const std::string& path) {
     const int w = 6000, h = 4000;
-    auto bitmap = Bitmap::Create(w, h, PixelFormat::Bgr24);
+    auto bitmap = Bitmap::Create(w, h, PixelFormat::Bgr24).bitmap;
     uint32_t noise = 12345;
     for (int y = 0; y < h; ++y) {
         uint8_t* row = bitmap->Row(y);
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
 
     const Bitmap& bitmap = *source->Bitmap();
     const int tw = w * 30 / 100, th = h * 30 / 100;
-    auto target = Bitmap::Create(tw, th, PixelFormat::Bgrx32);
+    auto target = Bitmap::Create(tw, th, PixelFormat::Bgrx32).bitmap;
     const bench::Times stretchTimes = bench::MedianTimes(kRuns, [&] {
         (void)imaging::StretchHalftone(bitmap, {0, 0, w, h}, *target, {0, 0, tw, th});
     });

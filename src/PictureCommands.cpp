@@ -67,7 +67,9 @@ ShrunkPicture Shrink(JpegImage& source, int percent, StepObserver* observer) {
         shrunk.result = {Reason::TooSmall};
         return shrunk;
     }
-    auto target = Bitmap::Create(width, height, imaging::PixelFormat::Bgrx32);
+    // Over the memory budget or refused by the system: either way the memory for the shrunk
+    // picture cannot be had.
+    auto target = Bitmap::Create(width, height, imaging::PixelFormat::Bgrx32).bitmap;
     if (!target) {
         shrunk.result = {Reason::OutOfMemory};
         return shrunk;

@@ -441,7 +441,10 @@ struct DecodedPicture {
 // Decodes the picture whose header ctx has read, and destroys the decompressor.
 DecodedPicture DecodePicture(CodecContext* ctx, const HeaderFacts* facts) {
     DecodedPicture decoded;
-    auto bitmap = Bitmap::Create(facts->width, facts->height, FormatFor(facts->outColourSpace));
+    // A picture over the memory budget is refused when its header is read, so what fails here is
+    // nearly always the system's memory; to the user the picture is too large to open either way.
+    auto bitmap =
+        Bitmap::Create(facts->width, facts->height, FormatFor(facts->outColourSpace)).bitmap;
     if (!bitmap) {
         DestroyCodec(ctx);
         decoded.problem = Reason::PictureTooLarge;
@@ -646,7 +649,7 @@ picture::Result JpegImage::WriteFile(const std::string& path) {
 }
 
 void JpegImage::AssignBitmap(const imaging::Bitmap& bitmap) {
-    AssignBitmap(bitmap.Copy());
+    AssignBitmap(bitmap.Copy().bitmap);
 }
 
 void JpegImage::AssignBitmap(std::unique_ptr<imaging::Bitmap> bitmap) {

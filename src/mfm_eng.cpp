@@ -297,10 +297,10 @@ void MainForm::PaintPreview(ui::PaintBox& box, ui::Canvas& canvas, JpegImage* im
     const imaging::Size fitted =
         imaging::FitInside(box.Width(), box.Height(), picture->Width(), picture->Height());
     const imaging::Rect device = canvas.DeviceRect({0, 0, fitted.width, fitted.height});
-    const std::unique_ptr<Bitmap> drawn =
-        imaging::StretchWhole(*picture, device.width, device.height);
-    if (drawn)
-        canvas.DrawBitmapOnDevicePixels(*drawn, device.x, device.y);
+    // A pane too small for a pixel of the picture, or no memory for it, shows the background.
+    const imaging::NewBitmap drawn = imaging::StretchWhole(*picture, device.width, device.height);
+    if (drawn.bitmap)
+        canvas.DrawBitmapOnDevicePixels(*drawn.bitmap, device.x, device.y);
 }
 
 void MainForm::PaintSourcePreview(ui::PaintBox& sender, ui::Canvas& canvas) {

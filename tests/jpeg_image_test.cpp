@@ -372,7 +372,7 @@ TEST(JpegImageEncode, WritesBaselineJfifAtQuality90With2x2Sampling) {
         17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
         99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
         99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
-    auto source = Bitmap::Create(50, 40, PixelFormat::Bgrx32);
+    auto source = Bitmap::Create(50, 40, PixelFormat::Bgrx32).bitmap;
     auto image = CreateJpegImage();
     image->AssignBitmap(*source);
     const Bytes jpeg = Saved(*image);
@@ -410,8 +410,8 @@ TEST(JpegImageEncode, WritesBaselineJfifAtQuality90With2x2Sampling) {
 
 TEST(JpegImageEncode, AllThreeBitmapFormatsGiveTheSameBytes) {
     const Picture picture = fixtures::PhotoLike(33, 21);
-    auto bgr = Bitmap::Create(33, 21, PixelFormat::Bgr24);
-    auto bgrx = Bitmap::Create(33, 21, PixelFormat::Bgrx32);
+    auto bgr = Bitmap::Create(33, 21, PixelFormat::Bgr24).bitmap;
+    auto bgrx = Bitmap::Create(33, 21, PixelFormat::Bgrx32).bitmap;
     for (int y = 0; y < 21; ++y) {
         for (int x = 0; x < 33; ++x) {
             for (int c = 0; c < 3; ++c) {
@@ -426,7 +426,7 @@ TEST(JpegImageEncode, AllThreeBitmapFormatsGiveTheSameBytes) {
     b->AssignBitmap(*bgrx);
     EXPECT_EQ(Saved(*a), Saved(*b));
     // The encoding keeps the colours: pure blue comes back blue.
-    auto blue = Bitmap::Create(16, 16, PixelFormat::Bgr24);
+    auto blue = Bitmap::Create(16, 16, PixelFormat::Bgr24).bitmap;
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x)
             blue->Row(y)[x * 3] = 255;
@@ -439,7 +439,7 @@ TEST(JpegImageEncode, AllThreeBitmapFormatsGiveTheSameBytes) {
 }
 
 TEST(JpegImageEncode, SavesEncodeOnceAndRepeatTheSameBytes) {
-    auto source = Bitmap::Create(40, 30, PixelFormat::Bgr24);
+    auto source = Bitmap::Create(40, 30, PixelFormat::Bgr24).bitmap;
     auto image = CreateJpegImage();
     image->AssignBitmap(*source);
     EXPECT_EQ(image->Data().stream, nullptr);
@@ -453,7 +453,7 @@ TEST(JpegImageEncode, SavesEncodeOnceAndRepeatTheSameBytes) {
 
 TEST(JpegImageEncode, AnEncodingOfExactlyWholeBlocksHoldsJustItsBytes) {
     const Picture picture = fixtures::PhotoLike(64, 64);
-    auto bitmap = Bitmap::Create(64, 64, PixelFormat::Bgr24);
+    auto bitmap = Bitmap::Create(64, 64, PixelFormat::Bgr24).bitmap;
     auto sizeWith = [&](size_t profileSize) {
         bitmap->SetProfile(std::make_shared<const std::vector<uint8_t>>(
             fixtures::FakeIccProfile(profileSize, "RGB ")));
@@ -469,7 +469,7 @@ TEST(JpegImageEncode, AnEncodingOfExactlyWholeBlocksHoldsJustItsBytes) {
 }
 
 TEST(JpegImageEncode, AnEmptyBitmapWritesNothing) {
-    auto empty = Bitmap::Create(0, 10, PixelFormat::Bgr24);
+    auto empty = Bitmap::Create(0, 10, PixelFormat::Bgr24).bitmap;
     auto image = CreateJpegImage();
     image->AssignBitmap(*empty);
     EXPECT_TRUE(image->IsEmpty());

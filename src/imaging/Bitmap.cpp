@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,11 +57,6 @@ void Release(uint8_t* pixels, uint64_t bytes) {
     }
 }
 
-bool Fits(int width, int height, PixelFormat format) {
-    return width >= 0 && height >= 0 &&
-           Bitmap::ByteSize(width, height, format) <= platform::PictureMemoryLimit();
-}
-
 }  // namespace
 
 uint64_t Bitmap::RowStride(int width, PixelFormat format) {
@@ -84,22 +80,26 @@ Bitmap::~Bitmap() {
     Release(pixels_, ByteSize(width_, height_, format_));
 }
 
-std::unique_ptr<Bitmap> Bitmap::Create(int width, int height, PixelFormat format) {
-    if (!Fits(width, height, format))
-        return nullptr;
-    uint8_t* pixels = AllocateZeroed(ByteSize(width, height, format));
+NewBitmap Bitmap::Create(int width, int height, PixelFormat format) {
+    if (width < 0 || height < 0)
+        return {nullptr, {Reason::BadSize}};
+    const uint64_t bytes = ByteSize(width, height, format);
+    if (bytes > platform::PictureMemoryLimit())
+        return {nullptr, {Reason::OverBudget}};
+    uint8_t* pixels = AllocateZeroed(bytes);
     if (pixels == nullptr)
-        return nullptr;
-    return std::unique_ptr<Bitmap>(new Bitmap(width, height, format, pixels));
+        return {nullptr, {Reason::OutOfMemory, errno}};
+    return {std::unique_ptr<Bitmap>(new Bitmap(width, height, format, pixels)), {}};
 }
 
-std::unique_ptr<Bitmap> Bitmap::Copy() const {
-    auto copy = Create(width_, height_, format_);
-    if (!copy)
-        return nullptr;
-    std::memcpy(copy->pixels_, pixels_, static_cast<size_t>(ByteSize(width_, height_, format_)));
-    copy->colours_ = colours_;
-    copy->profile_ = profile_;
+NewBitmap Bitmap::Copy() const {
+    NewBitmap copy = Create(width_, height_, format_);
+    if (!copy.bitmap)
+        return copy;
+    Bitmap& made = *copy.bitmap;
+    std::memcpy(made.pixels_, pixels_, static_cast<size_t>(ByteSize(width_, height_, format_)));
+    made.colours_ = colours_;
+    made.profile_ = profile_;
     return copy;
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/ImagingResult.h"
+
 namespace imaging {
 
 /// Bits per pixel, and with them the byte order of a pixel.
@@ -33,6 +35,15 @@ struct Rgb {
 /// An ICC colour profile, shared between a bitmap and its copies (it never changes once made).
 using ColourProfile = std::shared_ptr<const std::vector<uint8_t>>;
 
+class Bitmap;
+
+/// A bitmap that was made, or, without one, the reason.
+struct [[nodiscard]] NewBitmap {
+    std::unique_ptr<Bitmap> bitmap;
+    /// Ok, or why bitmap is null.
+    Result result;
+};
+
 class Bitmap {
 public:
     /// Bytes a bitmap of the given size and format takes, computed in 64 bits.
@@ -40,10 +51,10 @@ public:
     /// Bytes one row takes: width x bytes per pixel, rounded up to a multiple of 4.
     [[nodiscard]] static uint64_t RowStride(int width, PixelFormat format);
 
-    /// Creates a bitmap with all pixel bytes and all colour-table entries zero. Returns null,
-    /// allocating nothing, when a size is negative, when the bitmap would exceed
-    /// PictureMemoryLimit(), or when the memory cannot be had.
-    [[nodiscard]] static std::unique_ptr<Bitmap> Create(int width, int height, PixelFormat format);
+    /// Creates a bitmap with all pixel bytes and all colour-table entries zero. Without one, and
+    /// allocating nothing: BadSize when a size is negative, OverBudget when the bitmap would
+    /// exceed PictureMemoryLimit(), OutOfMemory with the errno when the memory cannot be had.
+    [[nodiscard]] static NewBitmap Create(int width, int height, PixelFormat format);
 
     ~Bitmap();
     Bitmap(const Bitmap&) = delete;
@@ -68,9 +79,9 @@ public:
     [[nodiscard]] const ColourProfile& Profile() const { return profile_; }
     void SetProfile(ColourProfile profile) { profile_ = std::move(profile); }
 
-    /// A new bitmap with the same size, format, pixels, colour table and profile; null when the
-    /// memory cannot be had.
-    [[nodiscard]] std::unique_ptr<Bitmap> Copy() const;
+    /// A new bitmap with the same size, format, pixels, colour table and profile; without one,
+    /// the reason Create gave.
+    [[nodiscard]] NewBitmap Copy() const;
 
 private:
     Bitmap(int width, int height, PixelFormat format, uint8_t* pixels);

@@ -343,35 +343,36 @@ Size FitInside(int boxWidth, int boxHeight, int pictureWidth, int pictureHeight)
     return {static_cast<int>(pw * bh / ph), boxHeight};
 }
 
-bool StretchHalftone(const Bitmap& source, Rect sourceRect, Bitmap& target, Rect targetRect) {
+Result StretchHalftone(const Bitmap& source, Rect sourceRect, Bitmap& target, Rect targetRect) {
     if (target.Format() == PixelFormat::Indexed8)
-        return false;
+        return {Reason::IndexedTarget};
     if (!Inside(source, sourceRect) || !Inside(target, targetRect))
-        return false;
+        return {Reason::OutsideBitmap};
     if (targetRect.width == 0 || targetRect.height == 0)
-        return true;
+        return {};
     if (sourceRect.width == 0 || sourceRect.height == 0)
-        return true;
+        return {};
 
     const AxisPlan across = PlanAxis(sourceRect.width, targetRect.width);
     const AxisPlan down = PlanAxis(sourceRect.height, targetRect.height);
     SourceRows rows(source, sourceRect);
     StretchAllRows(rows, across, down, target, targetRect);
-    return true;
+    return {};
 }
 
-std::unique_ptr<Bitmap> StretchWhole(const Bitmap& source, int width, int height) {
+NewBitmap StretchWhole(const Bitmap& source, int width, int height) {
     if (width <= 0 || height <= 0)
-        return nullptr;
-    auto stretched = Bitmap::Create(width, height, PixelFormat::Bgrx32);
-    if (stretched) {
-        (void)StretchHalftone(source, {0, 0, source.Width(), source.Height()}, *stretched,
+        return {nullptr, {Reason::BadSize}};
+    NewBitmap stretched = Bitmap::Create(width, height, PixelFormat::Bgrx32);
+    if (stretched.bitmap) {
+        // Both rectangles are whole bitmaps and the target is 32-bit: this cannot fail.
+        (void)StretchHalftone(source, {0, 0, source.Width(), source.Height()}, *stretched.bitmap,
                               {0, 0, width, height});
     }
     return stretched;
 }
 
-std::unique_ptr<Bitmap> StretchToFit(const Bitmap& source, int boxWidth, int boxHeight) {
+NewBitmap StretchToFit(const Bitmap& source, int boxWidth, int boxHeight) {
     const Size size = FitInside(boxWidth, boxHeight, source.Width(), source.Height());
     return StretchWhole(source, size.width, size.height);
 }

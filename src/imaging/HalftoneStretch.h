@@ -26,20 +26,20 @@ namespace imaging {
 /// Channels are averaged separately and rounded to nearest; the fixed-point result is within one
 /// level of the exact average. Sources may be 8-bit (through the colour table), 24- or 32-bit;
 /// targets 24- or 32-bit (the unused byte of a 32-bit target is set to 255).
-/// Returns false, touching nothing, when a rectangle does not lie within its bitmap or the
-/// target is 8-bit; a rectangle of width or height 0 draws nothing and returns true.
-[[nodiscard]] bool StretchHalftone(const Bitmap& source, Rect sourceRect, Bitmap& target,
-                                   Rect targetRect);
+/// Touching nothing, returns IndexedTarget when the target is 8-bit and OutsideBitmap when a
+/// rectangle does not lie within its bitmap; a rectangle of width or height 0 draws nothing and
+/// is Ok.
+[[nodiscard]] Result StretchHalftone(const Bitmap& source, Rect sourceRect, Bitmap& target,
+                                     Rect targetRect);
 
-/// The whole of source stretched to width x height in a new 32-bit bitmap; null when that size
-/// has no area or the memory cannot be had.
-[[nodiscard]] std::unique_ptr<Bitmap> StretchWhole(const Bitmap& source, int width, int height);
+/// The whole of source stretched to width x height in a new 32-bit bitmap. Without one: BadSize
+/// when that size has no area, else the reason Bitmap::Create gave.
+[[nodiscard]] NewBitmap StretchWhole(const Bitmap& source, int width, int height);
 
 /// The whole of source stretched to FitInside(boxWidth, boxHeight, ...) in a new 32-bit bitmap,
-/// as a preview pane shows it at one device pixel per logical pixel; null when that size has no
-/// area or the memory cannot be had.
-[[nodiscard]] std::unique_ptr<Bitmap> StretchToFit(const Bitmap& source, int boxWidth,
-                                                   int boxHeight);
+/// as a preview pane shows it at one device pixel per logical pixel; without one, the reason
+/// StretchWhole gave (BadSize when the fitted size has no area).
+[[nodiscard]] NewBitmap StretchToFit(const Bitmap& source, int boxWidth, int boxHeight);
 
 /// The device pixels that a rectangle of logical pixels covers on a surface with ratio device
 /// pixels per logical pixel, whose logical origin lies at (originX, originY) device pixels.

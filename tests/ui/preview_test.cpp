@@ -244,7 +244,7 @@ private slots:
             QImage old(pane->size(), QImage::Format_RGB32);
             old.fill(pane->palette().color(QPalette::Window));
             const auto fitted =
-                imaging::StretchToFit(*image->Bitmap(), pane->width(), pane->height());
+                imaging::StretchToFit(*image->Bitmap(), pane->width(), pane->height()).bitmap;
             QVERIFY(fitted != nullptr);
             {
                 QPainter painter(&old);
