@@ -179,6 +179,17 @@ TEST(PictureShrink, RefusesWhatCannotBeShrunk) {
     picture::OpenedPicture junk = open(Bytes(2000, 'a'));
     EXPECT_EQ(picture::Shrink(*junk.image, 30).result, Result{Reason::NotJpeg})
         << "a source without a bitmap passes on its own reason";
+
+    // The shrunk bitmap takes 4 bytes a pixel where the decoded one takes 3, so at 100% it can
+    // exceed the memory one picture may take although the source did not.
+    picture::OpenedPicture photo = open(fixtures::Encode(fixtures::PhotoLike(64, 48)));
+    ASSERT_TRUE(photo.result.Ok());
+    const fixtures::MemoryLimit limit(64 * 48 * 3 + 100);
+    const picture::ShrunkPicture overBudget = picture::Shrink(*photo.image, 100);
+    EXPECT_EQ(overBudget.result, Result{Reason::OutOfMemory});
+    EXPECT_FALSE(overBudget.image);
+    EXPECT_EQ(messages::AfterShrink(overBudget.result, 100),
+              "There is not enough memory to shrink the picture.");
 }
 
 // ---- Save ----
