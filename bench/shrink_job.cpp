@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         return Refuse(messages::AfterShrink(shrunk.result, static_cast<int>(percent)));
 
     clock.Restart();
-    const platform::Result saved = picture::WriteResult(*shrunk.image, argv[3], &clock);
+    const picture::Result saved = picture::WriteResult(*shrunk.image, argv[3], &clock);
     if (!saved.Ok())
         return Refuse(messages::AfterSave(argv[3], saved));
 

@@ -72,4 +72,7 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # library names it; xdg-utils brings xdg-email and xdg-open, which the program starts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, xdg-utils")
+# Qt's Wayland plugin gives a native window in a Wayland session; without it the window runs
+# under XWayland, blurred by the compositor at fractional scales.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

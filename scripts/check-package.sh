@@ -65,6 +65,8 @@ for dependency in libc6 libjpeg62-turbo libqt6widgets6 qt6-qpa-plugins xdg-utils
     [[ ", $depends," == *", $dependency "* || ", $depends," == *", $dependency,"* ]] ||
         fail "Depends lacks $dependency: $depends"
 done
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[ "$recommends" = "qt6-wayland" ] || fail "Recommends is not qt6-wayland: $recommends"
 if ! apt-get install --simulate "$deb" >"$work/apt.log" 2>&1; then
     cat "$work/apt.log"
     fail "apt cannot install the package's dependencies"

@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "mail/SimpleMapi.h"
-
-using platform::Reason;
-using platform::Result;
+using picture::Reason;
+using picture::Result;
 
 std::string FormatSizeReport(int width, int height, uint32_t byteCount) {
     char text[96];
@@ -68,8 +66,6 @@ std::string AfterOpen(const std::string& name, const picture::OpenedPicture& ope
 
 std::string AfterShrink(const Result& result, int percent) {
     switch (result.reason) {
-        case Reason::NoPercent:
-            return "Choose a percentage from the list first.";
         case Reason::TooSmall:
             return "The picture is too small to shrink to " + std::to_string(percent) + "%.";
         case Reason::OutOfMemory:
@@ -77,6 +73,10 @@ std::string AfterShrink(const Result& result, int percent) {
         default:
             return "";
     }
+}
+
+std::string NoPercentChosen() {
+    return "Choose a percentage from the list first.";
 }
 
 std::string AfterSave(const std::string& name, const Result& result) {
@@ -93,47 +93,48 @@ std::string AfterMailPreparation(const Result& result) {
     return "The picture could not be prepared for mail: " + Cause(result) + ".";
 }
 
-std::string HandOffReason(const mail::HandOff& handOff) {
+std::string AfterSend(const mail::SendOutcome& outcome, const std::string& path) {
     using mail::HandOffFailure;
-    const std::string sandbox = handOff.sandbox == mail::Sandbox::Flatpak ? "a Flatpak" : "a Snap";
-    switch (handOff.failure) {
+    const auto told = [&path](const char* what, const std::string& why) {
+        return std::string(what) + " (" + why +
+               "). The picture is ready to attach by hand: " + path;
+    };
+    const char* noProgram = "No mail program is set up";
+    const char* cannotRead = "The mail program cannot read the picture";
+    const char* cannotTake = "The mail program could not take the picture";
+    const std::string& client = outcome.client;
+    const std::string sandbox = outcome.sandbox == mail::Sandbox::Flatpak ? "a Flatpak" : "a Snap";
+    switch (outcome.failure) {
         case HandOffFailure::None:
             break;
         case HandOffFailure::NoXdgEmail:
-            return "xdg-email was not found; the package xdg-utils provides it";
+            return told(noProgram, "xdg-email was not found; the package xdg-utils provides it");
         case HandOffFailure::ProgramMissing:
-            return "the default mail program " + handOff.client + " (" + handOff.program +
-                   ") is not installed";
-        case HandOffFailure::SandboxCannotRead:
-            return handOff.client + " runs in " + sandbox +
-                   " sandbox that may not read the picture's folder";
-        case HandOffFailure::SandboxCopyFailed:
-            return handOff.client + " runs in " + sandbox +
-                   " sandbox, and the picture could not be copied where it can read it: " +
-                   std::strerror(handOff.code);
-        case HandOffFailure::CannotStart:
-            return handOff.client + " could not be started: " + std::strerror(handOff.code);
-        case HandOffFailure::XdgEmailCannotRead:
-            return "xdg-email could not read the picture";
+            return told(noProgram, "the default mail program " + client + " (" + outcome.program +
+                                       ") is not installed");
         case HandOffFailure::XdgEmailNoProgram:
-            return "xdg-email found no mail program";
+            return told(noProgram, "xdg-email found no mail program");
+        case HandOffFailure::SandboxCannotRead:
+            return told(cannotRead, client + " runs in " + sandbox +
+                                        " sandbox that may not read the picture's folder");
+        case HandOffFailure::SandboxCopyFailed:
+            return told(cannotRead,
+                        client + " runs in " + sandbox +
+                            " sandbox, and the picture could not be copied where it can read it: " +
+                            std::strerror(outcome.code));
+        case HandOffFailure::XdgEmailCannotRead:
+            return told(cannotRead, "xdg-email could not read the picture");
+        case HandOffFailure::CannotStart:
+            return told(cannotTake,
+                        client + " could not be started: " + std::strerror(outcome.code));
+        case HandOffFailure::CannotWait:
+            return told(cannotTake, client + " was started but could not be waited for: " +
+                                        std::strerror(outcome.code));
         case HandOffFailure::ExitCode:
-            return handOff.client + " ended with exit code " + std::to_string(handOff.code);
+            return told(cannotTake,
+                        client + " ended with exit code " + std::to_string(outcome.code));
     }
     return "";
-}
-
-std::string AfterSend(uint32_t code, const mail::HandOff& handOff, const std::string& path) {
-    if (code == mail::SUCCESS_SUCCESS)
-        return "";
-    const std::string reason = HandOffReason(handOff);
-    const std::string why = reason.empty() ? "" : " (" + reason + ")";
-    const std::string byHand = ". The picture is ready to attach by hand: " + path;
-    if (code == mail::MAPI_E_USER_ABORT || code == mail::MAPI_E_NOT_SUPPORTED)
-        return "No mail program is set up" + why + byHand;
-    if (code == mail::MAPI_E_ATTACHMENT_NOT_FOUND)
-        return "The mail program cannot read the picture" + why + byHand;
-    return "The mail program could not take the picture" + why + byHand;
 }
 
 std::string DescribeSourcePane(const JpegImage* source, const std::string& name) {

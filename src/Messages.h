@@ -19,24 +19,22 @@ namespace messages {
 
 /// What Shrink at percent tells; empty when it made a result or has nothing to add to what Open
 /// said about the source.
-[[nodiscard]] std::string AfterShrink(const platform::Result& result, int percent);
+[[nodiscard]] std::string AfterShrink(const picture::Result& result, int percent);
+
+/// What Shrink tells when no percentage is chosen: the window refuses before any work.
+[[nodiscard]] std::string NoPercentChosen();
 
 /// What Save to name tells: the refusal to write over the opened file, or why nothing was
 /// written; empty when the file was written.
-[[nodiscard]] std::string AfterSave(const std::string& name, const platform::Result& result);
+[[nodiscard]] std::string AfterSave(const std::string& name, const picture::Result& result);
 
 /// What Send by e-mail tells when the attachment could not be written.
-[[nodiscard]] std::string AfterMailPreparation(const platform::Result& result);
+[[nodiscard]] std::string AfterMailPreparation(const picture::Result& result);
 
-/// Why the mail hand-off failed, in words ("xdg-email found no mail program"); empty when it did
-/// not fail.
-[[nodiscard]] std::string HandOffReason(const mail::HandOff& handOff);
-
-/// What Send by e-mail tells after the send call returned code (SendFileByMail's result), with
-/// the mail service's account of the hand-off and the attachment's path, so that the user can
-/// attach it by hand; empty when the message was handed over.
-[[nodiscard]] std::string AfterSend(uint32_t code, const mail::HandOff& handOff,
-                                    const std::string& path);
+/// What Send by e-mail tells after a send that went as outcome says, naming the attachment's
+/// path so that the user can attach it by hand: what failed and why ("No mail program is set up
+/// (xdg-email found no mail program)"); empty when the message was handed over.
+[[nodiscard]] std::string AfterSend(const mail::SendOutcome& outcome, const std::string& path);
 
 /// What the source pane shows, for a screen reader: "No picture opened" without a picture,
 /// else the file's name with its pixel size, or that it cannot be shown.

@@ -7,8 +7,6 @@
 #include "platform/FileIdentity.h"
 
 using imaging::Bitmap;
-using platform::Reason;
-using platform::Result;
 
 namespace picture {
 
@@ -25,7 +23,7 @@ void LoadAndDecode(platform::Stream& stream, OpenedPicture& opened, StepObserver
     opened.image->LoadFromStream(stream);
     Tell(observer, Step::Load);
     if (file != nullptr && !file->ReadResult().Ok()) {
-        opened.result = file->ReadResult();
+        opened.result = FromPlatform(file->ReadResult());
         return;
     }
     (void)opened.image->Bitmap();
@@ -40,7 +38,7 @@ OpenedPicture OpenFile(const std::string& path, StepObserver* observer) {
     opened.image = CreateJpegImage();
     auto file = platform::FileReadStream::Open(path);
     if (!file.stream) {
-        opened.result = file.result;
+        opened.result = FromPlatform(file.result);
         return opened;
     }
     opened.fileSize = file.stream->Size();
@@ -58,10 +56,6 @@ OpenedPicture OpenStream(platform::Stream& stream, StepObserver* observer) {
 
 ShrunkPicture Shrink(JpegImage& source, int percent, StepObserver* observer) {
     ShrunkPicture shrunk;
-    if (percent == 0) {
-        shrunk.result = {Reason::NoPercent};
-        return shrunk;
-    }
     const Bitmap* bitmap = source.Bitmap();
     if (bitmap == nullptr) {
         shrunk.result = source.Problem();
@@ -103,17 +97,18 @@ Result SaveResult(JpegImage& result, const std::string& chosen, const std::strin
 
 MailAttachment PrepareMailAttachment(JpegImage& result, const std::string& name,
                                      const std::string& parent) {
-    int error = 0;
-    const std::unique_ptr<mail::SendFolder> folder = mail::SendFolder::Create(parent, &error);
-    if (!folder)
-        return {{}, platform::SystemFailure(Reason::CannotWrite, error)};
+    const mail::NewSendFolder made = mail::SendFolder::Create(parent);
+    if (!made.folder)
+        return {{}, FromPlatform(made.result)};
     platform::MemoryStream encoded;
     result.SaveToStream(encoded);
-    error =
-        encoded.Size() == 0 ? EIO : folder->WriteNewFile(name, encoded.Memory(), encoded.Size());
-    if (error != 0)
-        return {{}, platform::SystemFailure(Reason::CannotWrite, error)};
-    return {folder->File(name), {}};
+    if (encoded.Size() == 0)
+        return {{}, {Reason::CannotWrite, EIO}};
+    const platform::Result written =
+        made.folder->WriteNewFile(name, encoded.Memory(), encoded.Size());
+    if (!written.Ok())
+        return {{}, FromPlatform(written)};
+    return {made.folder->File(name), {}};
 }
 
 }  // namespace picture

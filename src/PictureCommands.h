@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "PictureResult.h"
 #include "TJpegObj.h"
-#include "platform/Result.h"
 #include "platform/Stream.h"
 
 namespace picture {
@@ -33,7 +33,7 @@ struct OpenedPicture {
     uint64_t fileSize = 0;
     /// Ok when the picture is decoded (perhaps only in part, see JpegImage::Incomplete): else
     /// CannotOpen or CannotRead with the errno, or the picture's own reason.
-    platform::Result result;
+    Result result;
 };
 
 /// Opens the file at path, loads it whole into a new image and decodes it, so that a picture
@@ -50,9 +50,9 @@ struct ShrunkPicture {
     std::unique_ptr<JpegImage> image;
     /// The exact size of the encoding that Save and the mail attachment write.
     uint64_t encodedSize = 0;
-    /// Ok, NoPercent for a percent of 0, TooSmall when a new side would be 0, OutOfMemory when
+    /// Ok, TooSmall when a new side would be 0 (always so for a percent of 0), OutOfMemory when
     /// the new bitmap cannot be had, or the source's own reason when it has no bitmap.
-    platform::Result result;
+    Result result;
 };
 
 /// Stretches the source's bitmap to percent of its width and height ((side x percent) div 100)
@@ -63,20 +63,20 @@ struct ShrunkPicture {
 
 /// Writes the encoding of the shrunk result to path, safely (an existing file is replaced only
 /// by a complete one): what Save does.
-[[nodiscard]] platform::Result WriteResult(JpegImage& result, const std::string& path,
-                                           StepObserver* observer = nullptr);
+[[nodiscard]] Result WriteResult(JpegImage& result, const std::string& path,
+                                 StepObserver* observer = nullptr);
 
 /// Save: SameFile when chosen is the opened file's name or another way to reach that file
 /// (./a.jpg, a link), and nothing is written; else WriteResult.
-[[nodiscard]] platform::Result SaveResult(JpegImage& result, const std::string& chosen,
-                                          const std::string& opened);
+[[nodiscard]] Result SaveResult(JpegImage& result, const std::string& chosen,
+                                const std::string& opened);
 
 /// What preparing the mail attachment made.
 struct MailAttachment {
     /// The attachment's full path: the file inside its new folder; empty unless result is Ok.
     std::string path;
     /// Ok, or CannotWrite with the errno when the folder or the file could not be made.
-    platform::Result result;
+    Result result;
 };
 
 /// Writes the encoding of the shrunk result as the file name inside a new private folder made

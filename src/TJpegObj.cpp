@@ -18,8 +18,8 @@
 
 using imaging::Bitmap;
 using imaging::PixelFormat;
+using picture::Reason;
 using platform::MemoryStream;
-using platform::Reason;
 using platform::Stream;
 
 namespace {
@@ -287,6 +287,11 @@ bool ReadHeader(CodecContext* ctx, MemoryStream* stream, bool smoothing, HeaderF
     d->scale_denom = 1;
     d->do_block_smoothing = smoothing ? TRUE : FALSE;
     if (d->out_color_space == JCS_GRAYSCALE) {
+        // A gray picture is held as an 8-bit bitmap with a colour table, which the library's
+        // quantizer fills (dithering as it goes) with a ramp of 236 grays, black to white: the
+        // 256 entries of the table less the 20 that a 256-colour display keeps for its own
+        // colours, so that the ramp shows there unchanged. The previews and Shrink start from
+        // this ramp, so another count would change every shrunk gray photo.
         d->quantize_colors = TRUE;
         d->desired_number_of_colors = 236;
     }
@@ -625,18 +630,19 @@ uint64_t JpegImage::EncodedSize() {
     return data_->stream->Size();
 }
 
-platform::Result JpegImage::WriteFile(const std::string& path) {
+picture::Result JpegImage::WriteFile(const std::string& path) {
     if (IsEmpty())
         return {Reason::CannotWrite};
     auto file = platform::FileWriteStream::Create(path);
     if (!file.stream)
-        return file.result;
+        return picture::FromPlatform(file.result);
     SaveToStream(*file.stream);
     if (file.stream->Position() == 0) {
         // Nothing was written; the temporary file goes away with the stream.
-        return platform::SystemFailure(Reason::CannotWrite, file.stream->WriteResult().error);
+        return picture::FromPlatform(platform::SystemFailure(platform::Reason::CannotWrite,
+                                                             file.stream->WriteResult().error));
     }
-    return file.stream->Commit();
+    return picture::FromPlatform(file.stream->Commit());
 }
 
 void JpegImage::AssignBitmap(const imaging::Bitmap& bitmap) {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "PictureResult.h"
 #include "imaging/Bitmap.h"
-#include "platform/Result.h"
 #include "platform/Stream.h"
 
 /// Encoder quality and decoder smoothing of an image.
@@ -63,7 +63,7 @@ public:
     /// Writes the compressed data into a file that replaces path only once it is complete; an
     /// existing file stays untouched on any failure. Nothing happens for an empty picture, which
     /// gives CannotWrite with no errno.
-    [[nodiscard]] platform::Result WriteFile(const std::string& path);
+    [[nodiscard]] picture::Result WriteFile(const std::string& path);
     /// WriteFile, answering only whether the file was written.
     [[nodiscard]] bool SaveToFile(const std::string& path) { return WriteFile(path).Ok(); }
 
@@ -73,7 +73,7 @@ public:
     void AssignBitmap(std::unique_ptr<imaging::Bitmap> bitmap);
 
     /// Why the last load, decode or assignment left no bitmap to offer; Ok when nothing did.
-    [[nodiscard]] platform::Result Problem() const { return {problem_}; }
+    [[nodiscard]] picture::Result Problem() const { return {problem_}; }
     /// True when the decoded bitmap holds only part of the picture: the data ended early or the
     /// decode broke off, and the rest was filled in or left black.
     [[nodiscard]] bool Incomplete() const { return incomplete_; }
@@ -95,14 +95,18 @@ private:
     /// The decoder that read the header at the last load, until the first decode takes it.
     std::unique_ptr<PendingDecode> pending_;
     std::unique_ptr<imaging::Bitmap> bitmap_;
-    platform::Reason problem_ = platform::Reason::None;
+    picture::Reason problem_ = picture::Reason::None;
     bool incomplete_ = false;
 };
 
 /// A new, empty image: no data, no bitmap, the default quality and smoothing.
 [[nodiscard]] std::unique_ptr<JpegImage> CreateJpegImage();
 
-/// Files of this many bytes or fewer are never parsed.
+/// Files of this many bytes or fewer are never parsed: they count as not a JPEG picture. A
+/// colour JPEG written with the usual tables is larger even at one pixel (its quantization and
+/// Huffman tables alone take about 570 bytes), so a file this small is a cut-off or damaged one,
+/// or a tiny made one (a few gray pixels, or optimized tables), never a photo to shrink. Refusing
+/// it before the decoder sees it gives every such file the same answer.
 inline constexpr uint64_t kSmallestParsedFile = 450;
 /// Progressive files with more scans than this are refused.
 inline constexpr int kMaxScans = 256;

@@ -1,18 +1,21 @@
 #include "mapimail.h"
 
-#include "mail/MailService.h"
-
-uint32_t SendFileByMail(const std::string& AttachmentPath, const std::string& Subject,
-                        bool ShowDialog) {
+mail::SendOutcome SendFileByMailWithOutcome(const SendRequest& request) {
     mail::MapiMessage message{};
-    message.lpszSubject = Subject.empty() ? kUnspecifiedSubject : Subject.c_str();
+    message.lpszSubject = request.subject.empty() ? kUnspecifiedSubject : request.subject.c_str();
     mail::MapiFileDesc attachment{};
-    if (!AttachmentPath.empty()) {
+    if (!request.attachmentPath.empty()) {
         attachment.nPosition = 0xFFFFFFFFu;
-        attachment.lpszPathName = AttachmentPath.c_str();
+        attachment.lpszPathName = request.attachmentPath.c_str();
         message.nFileCount = 1;
         message.lpFiles = &attachment;
     }
-    const uint32_t flags = ShowDialog ? mail::MAPI_DIALOG : 0;
-    return mail::SendMail()(0, 0, &message, flags, 0);
+    return request.send(message, request.showDialog ? mail::MAPI_DIALOG : 0, request.whileWaiting);
+}
+
+uint32_t SendFileByMail(const std::string& AttachmentPath, const std::string& Subject,
+                        bool ShowDialog) {
+    return SendFileByMailWithOutcome(
+               {.attachmentPath = AttachmentPath, .subject = Subject, .showDialog = ShowDialog})
+        .ResultCode();
 }

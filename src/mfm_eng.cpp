@@ -10,6 +10,7 @@
 #include "mail/MailService.h"
 #include "mail/SendFolder.h"
 #include "mapimail.h"
+#include "platform/Environment.h"
 #include "platform/FileNames.h"
 #include "platform/Process.h"
 #include "ui/Application.h"
@@ -25,6 +26,8 @@
 
 using imaging::Bitmap;
 
+// The program has one main window; the entry reaches it through here. It goes back to null when
+// the window releases the form, so that nothing reaches a freed one.
 MainForm* TheMainForm = nullptr;
 
 // ---- start-up ----
@@ -43,17 +46,17 @@ MainForm* BuildMainForm(ui::Window*) {
     form->MainWindow = window;
     window->setObjectName("MainWindow");
     window->SetClientSize(775, 513);
-    window->RegisterRelease("MainForm", [form] {
+    window->RegisterRelease([form] {
         if (TheMainForm == form)
             TheMainForm = nullptr;
         delete form;
     });
 
     form->OpenDialog = new ui::FileDialog(nullptr);
-    window->RegisterRelease("OpenDialog", [form] { delete form->OpenDialog; });
+    window->RegisterRelease([form] { delete form->OpenDialog; });
     form->SaveDialog = new ui::FileDialog(nullptr);
     form->SaveDialog->DialogKind = ui::FileDialog::Kind::Save;
-    window->RegisterRelease("SaveDialog", [form] { delete form->SaveDialog; });
+    window->RegisterRelease([form] { delete form->SaveDialog; });
 
     const int clientWidth = 775, clientHeight = 513;
     form->TopPanel = new ui::Panel(window);
@@ -155,9 +158,6 @@ MainForm* BuildMainForm(ui::Window*) {
     form->OpenDialog->Owner = window;
     form->SaveDialog->Owner = window;
     window->CentreOnScreen();
-    // While a send waits for the mail program, the window goes on painting, and what the user
-    // does to it meanwhile is dropped rather than run once the wait is over.
-    mail::SetMailWaitIdle(ui::ProcessEventsDiscardingInput);
     form->MainFormCreated();
     return form;
 }
@@ -208,6 +208,10 @@ void MainForm::ShrinkPicture() {
     if (SourceImage->IsEmpty() || !SourceImage->Problem().Ok())
         return;
     const int percent = ShrinkPercent();
+    if (percent == 0) {
+        Tell(messages::NoPercentChosen());
+        return;
+    }
     picture::ShrunkPicture shrunk;
     {
         ui::BusyCursor busy;
@@ -235,7 +239,7 @@ void MainForm::SaveResult() {
     if (!SaveDialog->Execute())
         return;
     const std::string chosen = SaveDialog->FileName;
-    platform::Result saved;
+    picture::Result saved;
     {
         ui::BusyCursor busy;
         saved = picture::SaveResult(*ResultImage, chosen, OpenDialog->FileName);
@@ -254,19 +258,25 @@ void MainForm::MailResult() {
     picture::MailAttachment attachment;
     {
         ui::BusyCursor busy;
-        attachment = picture::PrepareMailAttachment(*ResultImage, subject, mail::TemporaryFolder());
+        attachment =
+            picture::PrepareMailAttachment(*ResultImage, subject, platform::TemporaryFolder());
     }
     if (!attachment.result.Ok()) {
         Tell(messages::AfterMailPreparation(attachment.result));
         return;
     }
-    uint32_t result = 0;
+    mail::SendOutcome outcome;
     {
-        // The wait cursor says why clicks do nothing while the mail program starts.
+        // The wait cursor says why clicks do nothing while the mail program starts: the window
+        // goes on painting, and what the user does to it meanwhile is dropped rather than run
+        // once the wait is over.
         ui::BusyCursor busy;
-        result = SendFileByMail(attachment.path, subject, true);
+        outcome = SendFileByMailWithOutcome({.attachmentPath = attachment.path,
+                                             .subject = subject,
+                                             .whileWaiting = ui::ProcessEventsDiscardingInput,
+                                             .send = SendMail});
     }
-    const std::string told = messages::AfterSend(result, mail::LastHandOff(), attachment.path);
+    const std::string told = messages::AfterSend(outcome, attachment.path);
     if (!told.empty())
         Tell(told);
 }

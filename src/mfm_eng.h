@@ -8,6 +8,7 @@
 
 #include "Messages.h"
 #include "TJpegObj.h"
+#include "mail/MailService.h"
 
 namespace ui {
 class Button;
@@ -47,6 +48,9 @@ struct MainForm {
     bool Shrunk = false;
     std::unique_ptr<JpegImage> SourceImage;
     std::unique_ptr<JpegImage> ResultImage;
+    /// The send that Send by e-mail hands its message to: the mail service's; a test puts a
+    /// stand-in here.
+    mail::MessageSender SendMail = mail::HandToMailProgram;
 
     /// Sets the start-up state: no picture, "30%" selected.
     void MainFormCreated();

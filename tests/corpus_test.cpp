@@ -51,7 +51,7 @@ std::string ShrinkFault(JpegImage& source, int percent) {
     std::ostringstream fault;
     fault << "at " << percent << "%: ";
     if (width <= 0 || height <= 0) {
-        if (shrunk.result != platform::Result{platform::Reason::TooSmall})
+        if (shrunk.result != picture::Result{picture::Reason::TooSmall})
             fault << "a side of 0 pixels is not refused as too small";
         else
             return {};
@@ -78,14 +78,14 @@ std::string Replay(const fixtures::Bytes& bytes) {
     (void)stream.SetPosition(0);
     const picture::OpenedPicture opened = picture::OpenStream(stream);
     switch (opened.result.reason) {
-        case platform::Reason::None:
+        case picture::Reason::None:
             break;
-        case platform::Reason::FileTooLarge:
-        case platform::Reason::PictureTooLarge:
+        case picture::Reason::FileTooLarge:
+        case picture::Reason::PictureTooLarge:
             return "too-large";
-        case platform::Reason::TooManyScans:
+        case picture::Reason::TooManyScans:
             return "too-complex";
-        case platform::Reason::Hollow:
+        case picture::Reason::Hollow:
             return "hollow";
         default:
             return "not-jpeg";

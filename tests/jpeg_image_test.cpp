@@ -22,9 +22,9 @@ using fixtures::Picture;
 using fixtures::Space;
 using imaging::Bitmap;
 using imaging::PixelFormat;
+using picture::Reason;
+using picture::Result;
 using platform::MemoryStream;
-using platform::Reason;
-using platform::Result;
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "mail/MailService.h"
 #include "mail/SendFolder.h"
 #include "mapimail.h"
+#include "platform/Environment.h"
 #include "platform/Process.h"
 #include "support/MailEnvironment.h"
 #include "support/StandIn.h"
@@ -26,12 +27,9 @@ using mail::MapiMessage;
 
 namespace {
 
-// What one send call received.
+// What one send received.
 struct SentCall {
-    uintptr_t session = 99;
-    uintptr_t parent = 99;
     uint32_t flags = 99;
-    uint32_t reserved = 99;
     MapiMessage message{};
     mail::MapiFileDesc file{};
     std::string subject;
@@ -39,28 +37,33 @@ struct SentCall {
     int calls = 0;
 };
 
+// A stand-in for the mail service that records what it is given and answers outcome.
 class RecordingSend {
 public:
-    explicit RecordingSend(uint32_t result = 0) {
-        mail::SetSendMailCallForTesting(
-            [this, result](uintptr_t s, uintptr_t p, const MapiMessage* m, uint32_t f, uint32_t r) {
-                call.session = s;
-                call.parent = p;
-                call.flags = f;
-                call.reserved = r;
-                call.message = *m;
-                call.subject = m->lpszSubject != nullptr ? m->lpszSubject : "(null)";
-                if (m->lpFiles != nullptr) {
-                    call.file = m->lpFiles[0];
-                    call.path = m->lpFiles[0].lpszPathName;
-                }
-                ++call.calls;
-                return result;
-            });
+    explicit RecordingSend(mail::SendOutcome outcome = {}) : outcome_(std::move(outcome)) {}
+    [[nodiscard]] mail::MessageSender Sender() {
+        return [this](const MapiMessage& m, uint32_t f, const std::function<void()>&) {
+            call.flags = f;
+            call.message = m;
+            call.subject = m.lpszSubject != nullptr ? m.lpszSubject : "(null)";
+            if (m.lpFiles != nullptr) {
+                call.file = m.lpFiles[0];
+                call.path = m.lpFiles[0].lpszPathName;
+            }
+            ++call.calls;
+            return outcome_;
+        };
     }
-    ~RecordingSend() { mail::SetSendMailCallForTesting({}); }
     SentCall call;
+
+private:
+    mail::SendOutcome outcome_;
 };
+
+// A send of the file at path with subject to the mail service, with its whole outcome.
+mail::SendOutcome Send(const std::string& path, const std::string& subject) {
+    return SendFileByMailWithOutcome({path, subject});
+}
 
 std::string PercentDecoded(const std::string& text) {
     std::string out;
@@ -242,12 +245,13 @@ private:
 }  // namespace
 
 TEST(SendFileByMail, FillsTheMessageAndItsOneAttachment) {
-    RecordingSend send(0);
-    EXPECT_EQ(SendFileByMail("/tmp/x/beach.jpg", "beach.jpg", true), 0u);
+    RecordingSend send;
+    EXPECT_TRUE(
+        SendFileByMailWithOutcome(
+            {.attachmentPath = "/tmp/x/beach.jpg", .subject = "beach.jpg", .send = send.Sender()})
+            .Ok());
     const SentCall& c = send.call;
-    EXPECT_EQ(c.session, 0u);
-    EXPECT_EQ(c.parent, 0u);
-    EXPECT_EQ(c.reserved, 0u);
+    EXPECT_EQ(c.calls, 1);
     EXPECT_EQ(c.flags, mail::MAPI_DIALOG);
     EXPECT_EQ(c.subject, "beach.jpg");
     EXPECT_EQ(c.message.ulReserved, 0u);
@@ -268,9 +272,16 @@ TEST(SendFileByMail, FillsTheMessageAndItsOneAttachment) {
     EXPECT_EQ(c.file.lpFileType, nullptr);
 }
 
-TEST(SendFileByMail, EmptyValuesAndTheResultPassedThrough) {
-    RecordingSend send(11);
-    EXPECT_EQ(SendFileByMail("", "", false), 11u);
+TEST(SendFileByMail, EmptyValuesAndTheOutcomePassedThrough) {
+    mail::SendOutcome refused;
+    refused.client = "xdg-email";
+    refused.failure = mail::HandOffFailure::XdgEmailCannotRead;
+    RecordingSend send(refused);
+    const mail::SendOutcome outcome =
+        SendFileByMailWithOutcome({.showDialog = false, .send = send.Sender()});
+    EXPECT_EQ(outcome.failure, refused.failure);
+    EXPECT_EQ(outcome.client, refused.client);
+    EXPECT_EQ(outcome.ResultCode(), mail::MAPI_E_ATTACHMENT_NOT_FOUND);
     EXPECT_EQ(send.call.subject, "<Unspecified Subject>");
     EXPECT_EQ(send.call.message.nFileCount, 0u);
     EXPECT_EQ(send.call.message.lpFiles, nullptr);
@@ -307,10 +318,10 @@ TEST_F(MailHandOff, EachProgramGetsItsOwnCommandLine) {
     for (const Client& client : kClients) {
         SCOPED_TRACE(client.id);
         UseClient(client);
-        EXPECT_EQ(SendFileByMail(path, "Tom, Anna's.jpg", true), mail::SUCCESS_SUCCESS)
-            << messages::HandOffReason(mail::LastHandOff());
+        const mail::SendOutcome outcome = Send(path, "Tom, Anna's.jpg");
+        EXPECT_TRUE(outcome.Ok()) << messages::AfterSend(outcome, path);
         EXPECT_EQ(desktop.Programs().Arguments(client.program), expected.at(client.program));
-        EXPECT_EQ(mail::LastHandOff().attachment, path);
+        EXPECT_EQ(outcome.attachment, path);
     }
 }
 
@@ -353,9 +364,9 @@ TEST_F(MailHandOff, AFlatpakProgramGetsACopyWhereItMayRead) {
     desktop.Programs().Add("flatpak", 0,
                            "[Context]\nshared=network;ipc;\nfilesystems=xdg-download:rw;"
                            "~/.thunderbird;\n");
-    ASSERT_EQ(SendFileByMail(path, "Tom, Anna.jpg", true), mail::SUCCESS_SUCCESS)
-        << messages::HandOffReason(mail::LastHandOff());
-    const std::string copy = mail::LastHandOff().attachment;
+    const mail::SendOutcome outcome = Send(path, "Tom, Anna.jpg");
+    ASSERT_TRUE(outcome.Ok()) << messages::AfterSend(outcome, path);
+    const std::string copy = outcome.attachment;
     const std::string downloads = desktop.Home() + "/Downloads/Vantoro mail/";
     ASSERT_EQ(copy.rfind(downloads, 0), 0u) << copy;
     EXPECT_EQ(fixtures::ReadFile(copy), bytes);
@@ -376,8 +387,9 @@ TEST_F(MailHandOff, AFlatpakProgramThatMayNotReadIsNotStarted) {
                                   "Name=Evolution\nExec=flatpak run org.gnome.Evolution %U");
     desktop.Programs().Add("xdg-email");
     desktop.Programs().Add("flatpak", 0, "[Context]\nshared=network;ipc;\n");
-    EXPECT_EQ(SendFileByMail(path, "beach.jpg", true), mail::MAPI_E_ATTACHMENT_NOT_FOUND);
-    EXPECT_NE(messages::HandOffReason(mail::LastHandOff()).find("Flatpak"), std::string::npos);
+    const mail::SendOutcome outcome = Send(path, "beach.jpg");
+    EXPECT_EQ(outcome.ResultCode(), mail::MAPI_E_ATTACHMENT_NOT_FOUND);
+    EXPECT_NE(messages::AfterSend(outcome, path).find("Flatpak"), std::string::npos);
     EXPECT_EQ(desktop.Programs().Arguments("flatpak"),
               (std::vector<std::string>{"info", "--show-permissions", "org.gnome.Evolution"}))
         << "only asked, never started";
@@ -390,8 +402,9 @@ TEST_F(MailHandOff, ASnapProgramGetsACopyInTheHomeFolder) {
                                   "Exec=env BAMF_DESKTOP_FILE_HINT=x thunderbird %u");
     desktop.Programs().Add("xdg-email");
     desktop.Programs().Add("thunderbird");
-    ASSERT_EQ(SendFileByMail(path, "beach.jpg", true), mail::SUCCESS_SUCCESS);
-    const std::string copy = mail::LastHandOff().attachment;
+    const mail::SendOutcome outcome = Send(path, "beach.jpg");
+    ASSERT_TRUE(outcome.Ok()) << messages::AfterSend(outcome, path);
+    const std::string copy = outcome.attachment;
     EXPECT_EQ(copy.rfind(desktop.Home() + "/Downloads/Vantoro mail/", 0), 0u) << copy;
     EXPECT_EQ(AsThunderbirdReadsIt(desktop.Programs().Arguments("thunderbird")).attachment, copy);
 }
@@ -423,18 +436,19 @@ TEST_F(MailHandOff, MissingProgramsAndFailuresAreToldWithAReason) {
         own.Programs().Add("xdg-email", 3);
         if (c.program != nullptr)
             own.Programs().Add(c.program, c.exitCode);
-        EXPECT_EQ(SendFileByMail(path, "beach.jpg", true), c.result);
-        EXPECT_NE(messages::HandOffReason(mail::LastHandOff()).find(c.words), std::string::npos)
-            << messages::HandOffReason(mail::LastHandOff());
+        const mail::SendOutcome outcome = Send(path, "beach.jpg");
+        EXPECT_EQ(outcome.ResultCode(), c.result);
+        EXPECT_NE(messages::AfterSend(outcome, path).find(c.words), std::string::npos)
+            << messages::AfterSend(outcome, path);
     }
 }
 
 TEST(MailService, AvailabilityIsDecidedOnceAtTheFirstSend) {
     fixtures::StandInPath path;
     mail::ResetMailAvailabilityForTesting();
-    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_USER_ABORT)
-        << "no xdg-email";
-    EXPECT_NE(messages::HandOffReason(mail::LastHandOff()).find("xdg-utils"), std::string::npos);
+    const mail::SendOutcome none = Send("/tmp/a.jpg", "a.jpg");
+    EXPECT_EQ(none.ResultCode(), mail::MAPI_E_USER_ABORT) << "no xdg-email";
+    EXPECT_NE(messages::AfterSend(none, "/tmp/a.jpg").find("xdg-utils"), std::string::npos);
     path.Add("xdg-email");
     EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_USER_ABORT)
         << "a run without mail stays without mail";
@@ -459,9 +473,28 @@ TEST(MailService, ExitCodesOfXdgEmail) {
         fixtures::StandInPath path;
         path.Add("xdg-email", c.exitCode);
         mail::ResetMailAvailabilityForTesting();
-        EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), c.result) << "exit " << c.exitCode;
-        EXPECT_EQ(mail::LastHandOff().failure == mail::HandOffFailure::None, c.exitCode == 0);
+        const mail::SendOutcome outcome = Send("/tmp/a.jpg", "a.jpg");
+        EXPECT_EQ(outcome.ResultCode(), c.result) << "exit " << c.exitCode;
+        EXPECT_EQ(outcome.Ok(), c.exitCode == 0);
+        mail::ResetMailAvailabilityForTesting();
+        EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), c.result)
+            << "SendFileByMail answers the same code, exit " << c.exitCode;
     }
+    mail::ResetMailAvailabilityForTesting();
+}
+
+// The window keeps painting while a send waits: what the caller gives to run meanwhile runs
+// between the polls.
+TEST(MailService, TheWaitRunsWhatTheCallerGives) {
+    fixtures::MailEnvironment desktop;
+    desktop.Programs().AddScript("xdg-email", "sleep 0.2");
+    mail::ResetMailAvailabilityForTesting();
+    int idles = 0;
+    EXPECT_TRUE(
+        SendFileByMailWithOutcome(
+            {.attachmentPath = "/tmp/a.jpg", .subject = "a.jpg", .whileWaiting = [&] { ++idles; }})
+            .Ok());
+    EXPECT_GT(idles, 0);
     mail::ResetMailAvailabilityForTesting();
 }
 
@@ -491,10 +524,12 @@ TEST(DesktopEntry, OnlyTheMainGroupCountsAndSubfoldersStandForDashes) {
 
 TEST(SendFolder, EachOneIsNewPrivateAndNeverReplacesAFile) {
     fixtures::TempDir parent;
-    int error = 0;
-    auto first = mail::SendFolder::Create(parent.Path(), &error);
-    auto second = mail::SendFolder::Create(parent.Path(), &error);
-    ASSERT_TRUE(first && second) << error;
+    const mail::NewSendFolder madeFirst = mail::SendFolder::Create(parent.Path());
+    const mail::NewSendFolder madeSecond = mail::SendFolder::Create(parent.Path());
+    ASSERT_TRUE(madeFirst.folder && madeSecond.folder) << madeFirst.result.error;
+    EXPECT_TRUE(madeFirst.result.Ok());
+    mail::SendFolder* first = madeFirst.folder.get();
+    mail::SendFolder* second = madeSecond.folder.get();
     EXPECT_NE(first->Path(), second->Path());
     struct stat st {};
     ASSERT_EQ(lstat(first->Path().c_str(), &st), 0);
@@ -502,32 +537,35 @@ TEST(SendFolder, EachOneIsNewPrivateAndNeverReplacesAFile) {
 
     const Bytes one = {1, 1, 1};
     const Bytes two = {2, 2};
-    EXPECT_EQ(first->WriteNewFile("same.jpg", one.data(), one.size()), 0);
-    EXPECT_EQ(second->WriteNewFile("same.jpg", two.data(), two.size()), 0);
+    EXPECT_TRUE(first->WriteNewFile("same.jpg", one.data(), one.size()).Ok());
+    EXPECT_TRUE(second->WriteNewFile("same.jpg", two.data(), two.size()).Ok());
     EXPECT_EQ(fixtures::ReadFile(first->File("same.jpg")), one);
     EXPECT_EQ(fixtures::ReadFile(second->File("same.jpg")), two);
-    EXPECT_EQ(first->WriteNewFile("same.jpg", two.data(), two.size()), EEXIST);
+    EXPECT_EQ(first->WriteNewFile("same.jpg", two.data(), two.size()),
+              (platform::Result{platform::Reason::CannotWrite, EEXIST}));
     EXPECT_EQ(fixtures::ReadFile(first->File("same.jpg")), one);
 
     // A link planted under the name is neither followed nor replaced.
     const std::string victim = parent.File("victim");
     ASSERT_TRUE(fixtures::WriteFile(victim, one));
     ASSERT_EQ(symlink(victim.c_str(), first->File("planted.jpg").c_str()), 0);
-    EXPECT_NE(first->WriteNewFile("planted.jpg", two.data(), two.size()), 0);
-    EXPECT_NE(first->CopyNewFile("copy.jpg", first->File("planted.jpg")), 0);
+    EXPECT_FALSE(first->WriteNewFile("planted.jpg", two.data(), two.size()).Ok());
+    EXPECT_FALSE(first->CopyNewFile("copy.jpg", first->File("planted.jpg")).Ok());
     EXPECT_EQ(fixtures::ReadFile(victim), one);
-    EXPECT_EQ(first->WriteNewFile("a/b.jpg", two.data(), two.size()), EINVAL);
+    EXPECT_EQ(first->WriteNewFile("a/b.jpg", two.data(), two.size()),
+              (platform::Result{platform::Reason::CannotWrite, EINVAL}));
 }
 
 TEST(SendFolder, OnlyOwnOldFoldersAreCleared) {
     fixtures::TempDir parent;
-    int error = 0;
-    auto old = mail::SendFolder::Create(parent.Path(), &error);
-    auto recent = mail::SendFolder::Create(parent.Path(), &error);
-    ASSERT_TRUE(old && recent);
+    const mail::NewSendFolder madeOld = mail::SendFolder::Create(parent.Path());
+    const mail::NewSendFolder madeRecent = mail::SendFolder::Create(parent.Path());
+    ASSERT_TRUE(madeOld.folder && madeRecent.folder);
+    mail::SendFolder* old = madeOld.folder.get();
+    mail::SendFolder* recent = madeRecent.folder.get();
     const Bytes bytes = {7};
-    ASSERT_EQ(old->WriteNewFile("a.jpg", bytes.data(), bytes.size()), 0);
-    ASSERT_EQ(recent->WriteNewFile("a.jpg", bytes.data(), bytes.size()), 0);
+    ASSERT_TRUE(old->WriteNewFile("a.jpg", bytes.data(), bytes.size()).Ok());
+    ASSERT_TRUE(recent->WriteNewFile("a.jpg", bytes.data(), bytes.size()).Ok());
     // An old-looking link to a folder of someone's files, and an old folder of another name.
     fixtures::TempDir elsewhere;
     ASSERT_TRUE(fixtures::WriteFile(elsewhere.File("keep.jpg"), bytes));
@@ -561,17 +599,16 @@ TEST(SendFolder, OldFoldersAreClearedAtTheFirstSendOfARunOnly) {
         return path;
     };
     const std::string before = makeOld("vantoro-mail-before");
-    int error = 0;
-    const auto first = mail::SendFolder::Create(parent.Path(), &error);
-    ASSERT_TRUE(first) << error;
+    const mail::NewSendFolder first = mail::SendFolder::Create(parent.Path());
+    ASSERT_TRUE(first.folder) << first.result.error;
     struct stat st {};
     EXPECT_NE(lstat(before.c_str(), &st), 0) << "cleared at the first send";
 
     const std::string since = makeOld("vantoro-mail-since");
-    const auto second = mail::SendFolder::Create(parent.Path(), &error);
-    ASSERT_TRUE(second) << error;
+    const mail::NewSendFolder second = mail::SendFolder::Create(parent.Path());
+    ASSERT_TRUE(second.folder) << second.result.error;
     EXPECT_EQ(lstat(since.c_str(), &st), 0) << "not cleared again in the same run";
-    EXPECT_EQ(lstat(first->Path().c_str(), &st), 0);
+    EXPECT_EQ(lstat(first.folder->Path().c_str(), &st), 0);
 }
 
 // The download folder that a sandboxed mail program's copy goes to: XDG_DOWNLOAD_DIR of
@@ -611,15 +648,16 @@ TEST(DownloadFolder, IsReadFromUserDirs) {
         }
         const std::string expected =
             row.expected[0] == '/' ? row.expected : desktop.Home() + "/" + row.expected;
-        EXPECT_EQ(mail::DownloadFolder(), expected);
+        EXPECT_EQ(platform::DownloadFolder(), expected);
     }
 }
 
 TEST(Process, AChildThatOutlivesTheWaitIsReapedWhenItEnds) {
-    int error = 0;
-    const int pid = platform::StartProcess({"/bin/sh", "-c", "sleep 0.3"}, &error);
-    ASSERT_GT(pid, 0) << error;
-    EXPECT_FALSE(platform::WaitForExit(pid, 20, {}));
+    const platform::StartedProcess started = platform::StartProcess({"/bin/sh", "-c", "sleep 0.3"});
+    ASSERT_TRUE(started.result.Ok()) << started.result.error;
+    const int pid = started.pid;
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(platform::WaitForExit(pid, 20, {}).result.reason, platform::Reason::TimedOut);
     // Once it has ended, it is gone: no zombie waits for a later send to reap it.
     bool gone = false;
     for (int i = 0; i < 300 && !gone; ++i) {
@@ -632,7 +670,8 @@ TEST(Process, AChildThatOutlivesTheWaitIsReapedWhenItEnds) {
 TEST(Process, ADetachedChildIsReapedWhenItEnds) {
     fixtures::TempDir dir;
     const std::string pidFile = dir.File("pid");
-    ASSERT_EQ(platform::StartDetachedProcess({"/bin/sh", "-c", "echo $$ > \"$0\"", pidFile}), 0);
+    ASSERT_TRUE(
+        platform::StartDetachedProcess({"/bin/sh", "-c", "echo $$ > \"$0\"", pidFile}).Ok());
     int pid = 0;
     for (int i = 0; i < 300 && pid == 0; ++i) {
         usleep(10000);
@@ -647,14 +686,19 @@ TEST(Process, ADetachedChildIsReapedWhenItEnds) {
         gone = kill(pid, 0) != 0 && errno == ESRCH;
     }
     EXPECT_TRUE(gone) << "no zombie waits for the next start to reap it";
-    EXPECT_EQ(platform::StartDetachedProcess({"/no/such/program"}), ENOENT);
+    EXPECT_EQ(platform::StartDetachedProcess({"/no/such/program"}),
+              (platform::Result{platform::Reason::CannotStart, ENOENT}));
 }
 
 TEST(Process, OutputIsCollectedAndArgumentsPassWhole) {
     const platform::ProgramOutput out = platform::RunForOutput(
         {"/bin/sh", "-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "$HOME", "'", ""}, 5000, {});
-    EXPECT_EQ(out.exitCode, 3);
+    EXPECT_TRUE(out.end.result.Ok());
+    EXPECT_EQ(out.end.exitCode, 3);
     EXPECT_EQ(out.text, "a b|$HOME|'||");
+    EXPECT_EQ(platform::RunForOutput({"/no/such/program"}, 5000, {}).end.result,
+              (platform::Result{platform::Reason::CannotStart, ENOENT}))
+        << "a program that cannot start is told as such, not as an exit code";
 }
 
 // A program that does not end in time: RunForOutput returns while it still runs, tells that it
@@ -671,7 +715,7 @@ TEST(Process, RunForOutputGivesUpOnAProgramThatDoesNotEnd) {
          "i=$((i + 1)); done",
          pidFile, go},
         200, [&] { ++idles; });
-    EXPECT_EQ(out.exitCode, -1) << "not ended";
+    EXPECT_EQ(out.end.result.reason, platform::Reason::TimedOut) << "not ended";
     EXPECT_GT(idles, 0) << "idle ran during the wait";
     int pid = 0;
     for (int i = 0; i < 300 && pid == 0; ++i) {

@@ -12,8 +12,8 @@
 #include "support/JpegFixtures.h"
 
 using fixtures::Bytes;
-using platform::Reason;
-using platform::Result;
+using picture::Reason;
+using picture::Result;
 
 namespace {
 
@@ -169,7 +169,7 @@ TEST(PictureShrink, RefusesWhatCannotBeShrunk) {
         const char* told;
     };
     for (const Row& row :
-         {Row{0, {Reason::NoPercent}, "Choose a percentage from the list first."},
+         {Row{0, {Reason::TooSmall}, "The picture is too small to shrink to 0%."},
           Row{10, {Reason::TooSmall}, "The picture is too small to shrink to 10%."}}) {
         const picture::ShrunkPicture shrunk = picture::Shrink(*small.image, row.percent);
         EXPECT_EQ(shrunk.result, row.result) << row.percent;
@@ -321,23 +321,31 @@ TEST(MailAttachment, EveryFailedSendNamesTheFileToAttachByHand) {
         {mail::MAPI_E_ATTACHMENT_NOT_FOUND, HandOffFailure::SandboxCannotRead, 0,
          "The mail program cannot read the picture (Mail runs in a Flatpak sandbox that may not "
          "read the picture's folder)"},
+        {mail::MAPI_E_ATTACHMENT_NOT_FOUND, HandOffFailure::SandboxCopyFailed, ENOSPC,
+         "The mail program cannot read the picture (Mail runs in a Flatpak sandbox, and the "
+         "picture could not be copied where it can read it: No space left on device)"},
         {mail::MAPI_E_ATTACHMENT_NOT_FOUND, HandOffFailure::XdgEmailCannotRead, 0,
          "The mail program cannot read the picture (xdg-email could not read the picture)"},
         {mail::MAPI_E_FAILURE, HandOffFailure::CannotStart, ENOENT,
          "The mail program could not take the picture (Mail could not be started: No such file "
          "or directory)"},
+        {mail::MAPI_E_FAILURE, HandOffFailure::CannotWait, ECHILD,
+         "The mail program could not take the picture (Mail was started but could not be "
+         "waited for: No child processes)"},
         {mail::MAPI_E_FAILURE, HandOffFailure::ExitCode, 4,
          "The mail program could not take the picture (Mail ended with exit code 4)"},
     };
     for (const Row& row : rows) {
-        mail::HandOff handOff;
-        handOff.client = "Mail";
-        handOff.program = "mailer";
-        handOff.sandbox = mail::Sandbox::Flatpak;
-        handOff.failure = row.failure;
-        handOff.code = row.value;
-        EXPECT_EQ(messages::AfterSend(row.code, handOff, "/tmp/x/a.jpg"),
+        mail::SendOutcome outcome;
+        outcome.client = "Mail";
+        outcome.program = "mailer";
+        outcome.sandbox = mail::Sandbox::Flatpak;
+        outcome.failure = row.failure;
+        outcome.code = row.value;
+        EXPECT_EQ(outcome.ResultCode(), row.code) << row.text;
+        EXPECT_EQ(messages::AfterSend(outcome, "/tmp/x/a.jpg"),
                   std::string(row.text) + ". The picture is ready to attach by hand: /tmp/x/a.jpg");
     }
-    EXPECT_EQ(messages::AfterSend(mail::SUCCESS_SUCCESS, {}, "/tmp/x/a.jpg"), "");
+    EXPECT_EQ(mail::SendOutcome{}.ResultCode(), mail::SUCCESS_SUCCESS);
+    EXPECT_EQ(messages::AfterSend({}, "/tmp/x/a.jpg"), "");
 }

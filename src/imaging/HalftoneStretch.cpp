@@ -49,16 +49,49 @@ VANTORO_INLINE void AccumulateTwoRows(const uint8_t* a, uint32_t w0, const uint8
     }
 }
 
+// sums[i] += w * a[i]: the last row of an odd count.
+VANTORO_INLINE void AccumulateRow(const uint8_t* a, uint32_t w, size_t n, uint32_t* sums) {
+    for (size_t i = 0; i < n; ++i)
+        sums[i] += w * a[i];
+}
+
 VANTORO_INLINE void NarrowSums(const uint32_t* sums, size_t n, uint16_t* out) {
     constexpr uint32_t half = 1u << (kMiddleShift - 1);
     for (size_t i = 0; i < n; ++i)
         out[i] = static_cast<uint16_t>((sums[i] + half) >> kMiddleShift);
 }
 
+// The most source rows one target row combines in a single sweep, with the sums kept in
+// registers; taller kernels (shrinking more than about 3 times) add rows into a row of sums.
+constexpr int kMostSweptRows = 4;
+
+// out[i] = the rounded, narrowed sum of w[k] * rows[k][i] over kRows rows, in one sweep: the
+// same sums as accumulating row by row, without storing and reloading them.
+template <int kRows>
+VANTORO_INLINE void CombineRows(const uint8_t* const* rows, const uint32_t* w, size_t n,
+                                uint16_t* __restrict out) {
+    constexpr uint32_t half = 1u << (kMiddleShift - 1);
+    const uint8_t* __restrict r[kRows];
+    uint32_t weight[kRows];
+    for (int k = 0; k < kRows; ++k) {
+        r[k] = rows[k];
+        weight[k] = w[k];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t sum = half;
+        for (int k = 0; k < kRows; ++k)
+            sum += weight[k] * r[k][i];
+        out[i] = static_cast<uint16_t>(sum >> kMiddleShift);
+    }
+}
+
 // Four 32-bit lanes, and four 16-bit ones: GCC's portable vector types, which become SSE
 // registers on x86-64. One lane per channel, the fourth one unused.
 using Lanes = uint32_t __attribute__((vector_size(16)));
 using ShortLanes = uint16_t __attribute__((vector_size(8)));
+// Two pixels' lanes side by side: one AVX2 register.
+using PairLanes = uint32_t __attribute__((vector_size(32)));
+using PairShortLanes = uint16_t __attribute__((vector_size(16)));
 
 // The horizontal kernel laid out for a loop of kTaps steps at every target pixel: each pixel
 // reads kTaps source pixels from first[x] on, those past its own count weighted 0. A zero weight
@@ -68,6 +101,9 @@ struct FixedTaps {
     int taps = 0;
     std::vector<int> first;
     std::vector<uint32_t> weights;  // taps per target pixel
+    // For each pair of target pixels and each tap: the first pixel's weight four times, then
+    // the second's four times, ready to multiply the two pixels' lanes in one step.
+    std::vector<uint32_t> pairWeights;
 };
 
 // The widest kernel laid out with fixed taps; wider ones (shrinking more than about 7 times)
@@ -88,6 +124,16 @@ FixedTaps LayOutFixed(const AxisPlan& plan) {
                 plan.weights[static_cast<size_t>(plan.offset[x] + k)];
         }
     }
+    const size_t taps = static_cast<size_t>(fixed.taps);
+    const size_t pairs = plan.first.size() / 2;
+    fixed.pairWeights.resize(pairs * taps * 8);
+    for (size_t pair = 0; pair < pairs; ++pair) {
+        for (size_t k = 0; k < taps; ++k) {
+            uint32_t* lanes = &fixed.pairWeights[(pair * taps + k) * 8];
+            std::fill(lanes, lanes + 4, fixed.weights[(2 * pair) * taps + k]);
+            std::fill(lanes + 4, lanes + 8, fixed.weights[(2 * pair + 1) * taps + k]);
+        }
+    }
     return fixed;
 }
 
@@ -101,23 +147,29 @@ VANTORO_INLINE void StoreSum(Lanes sum, uint8_t* out) {
         out[3] = 255;
 }
 
-// Averages one row of vertically combined values (kSourceChannels per pixel) across x. Each
-// pixel is read as four values, so a 3-channel row needs one value of padding after it.
+// Averages count pixels of vertically combined values (kSourceChannels each) from p on, weighted
+// by w, into one target pixel. Each pixel is read as four values, so a 3-channel row needs one
+// value of padding after it.
+template <int kSourceChannels, int kTargetBytes>
+VANTORO_INLINE void ReducePixel(const uint16_t* p, const uint32_t* w, int count, uint8_t* out) {
+    constexpr uint32_t half = 1u << (kFinalShift - 1);
+    Lanes sum = {half, half, half, half};
+    for (int k = 0; k < count; ++k, p += kSourceChannels) {
+        ShortLanes values;
+        std::memcpy(&values, p, sizeof values);
+        sum += w[k] * __builtin_convertvector(values, Lanes);
+    }
+    StoreSum<kTargetBytes>(sum, out);
+}
+
+// Averages one row of vertically combined values across x, by the plan's own runs.
 template <int kSourceChannels, int kTargetBytes>
 VANTORO_INLINE void ReduceRow(const uint16_t* middle, const AxisPlan& plan, uint8_t* out) {
-    constexpr uint32_t half = 1u << (kFinalShift - 1);
     const size_t targetWidth = plan.first.size();
     for (size_t x = 0; x < targetWidth; ++x, out += kTargetBytes) {
-        const uint16_t* p = middle + static_cast<size_t>(plan.first[x]) * kSourceChannels;
-        const uint32_t* w = plan.weights.data() + plan.offset[x];
-        const int count = plan.count[x];
-        Lanes sum = {half, half, half, half};
-        for (int k = 0; k < count; ++k, p += kSourceChannels) {
-            ShortLanes values;
-            std::memcpy(&values, p, sizeof values);
-            sum += w[k] * __builtin_convertvector(values, Lanes);
-        }
-        StoreSum<kTargetBytes>(sum, out);
+        ReducePixel<kSourceChannels, kTargetBytes>(
+            middle + static_cast<size_t>(plan.first[x]) * kSourceChannels,
+            plan.weights.data() + plan.offset[x], plan.count[x], out);
     }
 }
 
@@ -127,16 +179,30 @@ template <int kSourceChannels, int kTargetBytes, int kTaps>
 VANTORO_INLINE void ReduceRowFixed(const uint16_t* middle, const FixedTaps& fixed, uint8_t* out) {
     constexpr uint32_t half = 1u << (kFinalShift - 1);
     const size_t targetWidth = fixed.first.size();
-    const uint32_t* w = fixed.weights.data();
-    for (size_t x = 0; x < targetWidth; ++x, out += kTargetBytes, w += kTaps) {
-        const uint16_t* p = middle + static_cast<size_t>(fixed.first[x]) * kSourceChannels;
-        Lanes sum = {half, half, half, half};
-        for (int k = 0; k < kTaps; ++k, p += kSourceChannels) {
-            ShortLanes values;
-            std::memcpy(&values, p, sizeof values);
-            sum += w[k] * __builtin_convertvector(values, Lanes);
+    // Two target pixels at a time, each in its half of the lanes.
+    const uint32_t* pw = fixed.pairWeights.data();
+    size_t x = 0;
+    for (; x + 1 < targetWidth; x += 2, out += 2 * kTargetBytes, pw += kTaps * 8) {
+        const uint16_t* p0 = middle + static_cast<size_t>(fixed.first[x]) * kSourceChannels;
+        const uint16_t* p1 = middle + static_cast<size_t>(fixed.first[x + 1]) * kSourceChannels;
+        PairLanes sum = {half, half, half, half, half, half, half, half};
+        for (int k = 0; k < kTaps; ++k, p0 += kSourceChannels, p1 += kSourceChannels) {
+            ShortLanes a, b;
+            std::memcpy(&a, p0, sizeof a);
+            std::memcpy(&b, p1, sizeof b);
+            const PairShortLanes values = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+            PairLanes weights;
+            std::memcpy(&weights, pw + k * 8, sizeof weights);
+            sum += weights * __builtin_convertvector(values, PairLanes);
         }
-        StoreSum<kTargetBytes>(sum, out);
+        StoreSum<kTargetBytes>(Lanes{sum[0], sum[1], sum[2], sum[3]}, out);
+        StoreSum<kTargetBytes>(Lanes{sum[4], sum[5], sum[6], sum[7]}, out + kTargetBytes);
+    }
+    // The last pixel of an odd width.
+    if (x < targetWidth) {
+        ReducePixel<kSourceChannels, kTargetBytes>(
+            middle + static_cast<size_t>(fixed.first[x]) * kSourceChannels,
+            fixed.weights.data() + x * kTaps, kTaps, out);
     }
 }
 
@@ -176,15 +242,16 @@ public:
     SourceRows(const Bitmap& source, const Rect& rect) : source_(source), rect_(rect) {
         if (source.Format() == PixelFormat::Indexed8) {
             const size_t full = static_cast<size_t>(source.Width()) * 3;
-            expanded_[0].resize(full);
-            expanded_[1].resize(full);
+            for (auto& buffer : expanded_)
+                buffer.resize(full);
         }
     }
     int Channels() const { return source_.Format() == PixelFormat::Bgrx32 ? 4 : 3; }
     size_t Bytes() const {
         return static_cast<size_t>(rect_.width) * static_cast<size_t>(Channels());
     }
-    // slot 0 or 1 picks which expansion buffer an 8-bit row goes to.
+    // slot (below kMostSweptRows) picks which expansion buffer an 8-bit row goes to, so that
+    // that many rows can be in use at once.
     const uint8_t* Row(int y, int slot) {
         const int sourceY = rect_.y + y;
         if (source_.Format() != PixelFormat::Indexed8) {
@@ -199,8 +266,36 @@ public:
 private:
     const Bitmap& source_;
     Rect rect_;
-    std::vector<uint8_t> expanded_[2];
+    std::vector<uint8_t> expanded_[kMostSweptRows];
 };
+
+// Combines the count source rows from first on, weighted by w, into one row of middle values.
+VANTORO_INLINE void CombineSourceRows(SourceRows& rows, int first, int count, const uint32_t* w,
+                                      uint32_t* sums, uint16_t* middle) {
+    const size_t n = rows.Bytes();
+    if (count <= kMostSweptRows) {
+        const uint8_t* picked[kMostSweptRows];
+        for (int k = 0; k < count; ++k)
+            picked[k] = rows.Row(first + k, k);
+        switch (count) {
+            case 1:
+                return CombineRows<1>(picked, w, n, middle);
+            case 2:
+                return CombineRows<2>(picked, w, n, middle);
+            case 3:
+                return CombineRows<3>(picked, w, n, middle);
+            default:
+                return CombineRows<4>(picked, w, n, middle);
+        }
+    }
+    for (int k = 0; k + 1 < count; k += 2) {
+        AccumulateTwoRows(rows.Row(first + k, 0), w[k], rows.Row(first + k + 1, 1), w[k + 1], n,
+                          k > 0, sums);
+    }
+    if (count % 2 != 0)
+        AccumulateRow(rows.Row(first + count - 1, 0), w[count - 1], n, sums);
+    NarrowSums(sums, n, middle);
+}
 
 template <int kSourceChannels, int kTargetBytes>
 VANTORO_INLINE void StretchRows(SourceRows& rows, const AxisPlan& across, const AxisPlan& down,
@@ -211,19 +306,9 @@ VANTORO_INLINE void StretchRows(SourceRows& rows, const AxisPlan& across, const 
     // Padding: each pixel is read as four values, and a fixed-tap row reads past its end.
     std::vector<uint16_t> middle(n + 4 + static_cast<size_t>(kMostFixedTaps) * kSourceChannels);
     for (int y = 0; y < targetRect.height; ++y) {
-        const int first = down.first[static_cast<size_t>(y)];
-        const int count = down.count[static_cast<size_t>(y)];
-        const uint32_t* w = down.weights.data() + down.offset[static_cast<size_t>(y)];
-        for (int k = 0; k < count; k += 2) {
-            const uint8_t* a = rows.Row(first + k, 0);
-            if (k + 1 < count) {
-                AccumulateTwoRows(a, w[k], rows.Row(first + k + 1, 1), w[k + 1], n, k > 0,
-                                  sums.data());
-            } else {
-                AccumulateTwoRows(a, w[k], a, 0, n, k > 0, sums.data());
-            }
-        }
-        NarrowSums(sums.data(), n, middle.data());
+        const auto row = static_cast<size_t>(y);
+        CombineSourceRows(rows, down.first[row], down.count[row],
+                          down.weights.data() + down.offset[row], sums.data(), middle.data());
         uint8_t* out = target.Row(targetRect.y + y) +
                        static_cast<size_t>(targetRect.x) * static_cast<size_t>(kTargetBytes);
         ReduceRowAnyTaps<kSourceChannels, kTargetBytes>(middle.data(), across, fixed, out);

@@ -3,23 +3,9 @@
 #pragma once
 
 #include "imaging/Bitmap.h"
+#include "imaging/Geometry.h"
 
 namespace imaging {
-
-/// A rectangle of pixels: its top-left corner and its size.
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-/// A size in pixels.
-struct Size {
-    int width = 0;
-    int height = 0;
-    bool operator==(const Size&) const = default;
-};
 
 /// The largest size at which a picture of pictureWidth x pictureHeight fits in a box of
 /// boxWidth x boxHeight keeping its proportions, in integer arithmetic with remainders cut off:

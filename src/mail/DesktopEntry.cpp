@@ -5,25 +5,11 @@
 #include <algorithm>
 #include <fstream>
 
-#include "platform/FileNames.h"
+#include "platform/Environment.h"
 
 namespace mail {
 
 namespace {
-
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(':', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
 
 // The escapes of a desktop entry's string values: \s \n \t \r \\.
 std::string Unescape(const std::string& value) {
@@ -63,15 +49,8 @@ bool IsFile(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> ApplicationFolders() {
-    std::vector<std::string> data;
+    std::vector<std::string> data = platform::DataFolders();
     const std::string home = platform::EnvironmentValue("HOME");
-    const std::string dataHome = platform::EnvironmentValue("XDG_DATA_HOME");
-    data.push_back(!dataHome.empty() ? dataHome : home + "/.local/share");
-    const std::string dataDirs = platform::EnvironmentValue("XDG_DATA_DIRS");
-    for (const std::string& dir :
-         SplitList(!dataDirs.empty() ? dataDirs : "/usr/local/share:/usr/share")) {
-        data.push_back(dir);
-    }
     for (const std::string& exports : {home + "/.local/share/flatpak/exports/share",
                                        std::string("/var/lib/flatpak/exports/share")}) {
         if (std::find(data.begin(), data.end(), exports) == data.end())

@@ -2,35 +2,28 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "mail/DesktopEntry.h"
 #include "mail/MailClient.h"
 #include "mail/SendFolder.h"
+#include "platform/Environment.h"
 #include "platform/FileNames.h"
 #include "platform/Process.h"
+#include "platform/SplitList.h"
 
 namespace mail {
 
 namespace {
 
-// The xdg-email found at the first send; an empty text when there was none.
+// The xdg-email found at the first send; an empty text when there was none. One for the whole
+// run on purpose: whether the machine has a mail service is decided once, so that a run without
+// one stays without one and a run with one does not look for it again at every send.
 std::optional<std::string> mailCommand;
-std::function<void()> waitIdle;
-HandOff lastHandOff;
 
 // How long the small helper programs (xdg-mime, flatpak info) may take.
 constexpr int kQueryWaitMs = 5000;
-
-SendMailCall& Call() {
-    static SendMailCall call = MapiSendMail;
-    return call;
-}
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -41,13 +34,13 @@ std::string Trimmed(const std::string& text) {
 
 // The default mailto handler's desktop entry, as xdg-mime reports it; nothing when there is no
 // xdg-mime, no default, or no entry of that name.
-std::optional<DesktopEntry> DefaultMailEntry() {
+std::optional<DesktopEntry> DefaultMailEntry(const std::function<void()>& whileWaiting) {
     const std::string xdgMime = platform::FindOnPath("xdg-mime");
     if (xdgMime.empty())
         return std::nullopt;
     const platform::ProgramOutput out = platform::RunForOutput(
-        {xdgMime, "query", "default", "x-scheme-handler/mailto"}, kQueryWaitMs, waitIdle);
-    if (out.exitCode != 0)
+        {xdgMime, "query", "default", "x-scheme-handler/mailto"}, kQueryWaitMs, whileWaiting);
+    if (!out.end.result.Ok() || out.end.exitCode != 0)
         return std::nullopt;
     // Several IDs may be listed; the first one is the default.
     const std::string id = Trimmed(out.text.substr(0, out.text.find_first_of(";\n")));
@@ -57,178 +50,154 @@ std::optional<DesktopEntry> DefaultMailEntry() {
 // Whether a Flatpak application may read the user's download folder: its filesystem
 // permissions, as "flatpak info --show-permissions" lists them, include the host, the home
 // folder or the download folder.
-bool FlatpakReadsDownloads(const MailClient& client) {
+bool FlatpakReadsDownloads(const MailClient& client, const std::function<void()>& whileWaiting) {
     std::string flatpak = client.command.empty() ? "" : client.command[0];
     if (platform::FileNamePart(flatpak) != "flatpak")
         flatpak = platform::FindOnPath("flatpak");
     if (flatpak.empty() || client.flatpakApp.empty())
         return false;
     const platform::ProgramOutput out = platform::RunForOutput(
-        {flatpak, "info", "--show-permissions", client.flatpakApp}, kQueryWaitMs, waitIdle);
-    if (out.exitCode != 0)
+        {flatpak, "info", "--show-permissions", client.flatpakApp}, kQueryWaitMs, whileWaiting);
+    if (!out.end.result.Ok() || out.end.exitCode != 0)
         return false;
     const size_t key = out.text.find("\nfilesystems=");
     if (key == std::string::npos)
         return false;
     const size_t start = key + 13;
     const std::string list = out.text.substr(start, out.text.find('\n', start) - start);
-    size_t begin = 0;
-    while (begin < list.size()) {
-        size_t end = list.find(';', begin);
-        if (end == std::string::npos)
-            end = list.size();
-        std::string place = list.substr(begin, end - begin);
-        place = place.substr(0, place.find(':'));
+    for (const std::string& entry : platform::SplitList(list, ';')) {
+        // A place may carry its access after a colon: "xdg-download:rw".
+        const std::string place = entry.substr(0, entry.find(':'));
         if (place == "host" || place == "home" || place == "xdg-download" ||
             place == "~/Downloads" || place == "~") {
             return true;
         }
-        begin = end + 1;
     }
     return false;
 }
 
 // Puts a copy of the attachment where a sandboxed client can read it; returns its path, or
-// empty with lastHandOff.failure set.
-std::string PlaceForSandbox(const MailClient& client, const std::string& path) {
+// empty with the failure set in outcome.
+std::string PlaceForSandbox(const MailClient& client, const std::string& path,
+                            const std::function<void()>& whileWaiting, SendOutcome& outcome) {
     // A Snap with the usual "home" permission reads files under the home folder that are not
     // hidden; a Flatpak says what it may read.
-    if (client.sandbox == Sandbox::Flatpak && !FlatpakReadsDownloads(client)) {
-        lastHandOff.failure = HandOffFailure::SandboxCannotRead;
+    if (client.sandbox == Sandbox::Flatpak && !FlatpakReadsDownloads(client, whileWaiting)) {
+        outcome.failure = HandOffFailure::SandboxCannotRead;
         return "";
     }
-    int error = 0;
-    const std::string downloads = DownloadFolder();
+    const std::string downloads = platform::DownloadFolder();
     // Made as xdg-user-dirs would make it, when the user has none yet.
     mkdir(downloads.c_str(), 0755);
-    const std::unique_ptr<SendFolder> folder =
-        SendFolder::Create(downloads + "/Vantoro mail", &error);
+    const NewSendFolder made = SendFolder::Create(downloads + "/Vantoro mail");
     const std::string name = platform::FileNamePart(path);
-    if (folder)
-        error = folder->CopyNewFile(name, path);
-    if (!folder || error != 0) {
-        lastHandOff.failure = HandOffFailure::SandboxCopyFailed;
-        lastHandOff.code = error != 0 ? error : EIO;
+    const platform::Result copied =
+        made.folder ? made.folder->CopyNewFile(name, path) : made.result;
+    if (!copied.Ok()) {
+        outcome.failure = HandOffFailure::SandboxCopyFailed;
+        outcome.code = copied.error;
         return "";
     }
-    return folder->File(name);
+    return made.folder->File(name);
 }
 
-uint32_t CodeForXdgEmailExit(int exitCode) {
+HandOffFailure FailureOfXdgEmailExit(int exitCode) {
     switch (exitCode) {
         case 0:
-            return SUCCESS_SUCCESS;
+            return HandOffFailure::None;
         case 2:
-            lastHandOff.failure = HandOffFailure::XdgEmailCannotRead;
-            return MAPI_E_ATTACHMENT_NOT_FOUND;
+            return HandOffFailure::XdgEmailCannotRead;
         case 3:
-            lastHandOff.failure = HandOffFailure::XdgEmailNoProgram;
-            return MAPI_E_NOT_SUPPORTED;
+            return HandOffFailure::XdgEmailNoProgram;
         default:
-            lastHandOff.failure = HandOffFailure::ExitCode;
-            lastHandOff.code = exitCode;
-            return MAPI_E_FAILURE;
+            return HandOffFailure::ExitCode;
     }
+}
+
+SendOutcome Failed(SendOutcome outcome, HandOffFailure failure, int code = 0) {
+    outcome.failure = failure;
+    outcome.code = code;
+    return outcome;
 }
 
 }  // namespace
 
-uint32_t MapiSendMail(uintptr_t, uintptr_t, const MapiMessage* message, uint32_t, uint32_t) {
-    lastHandOff = {};
+uint32_t SendOutcome::ResultCode() const {
+    switch (failure) {
+        case HandOffFailure::None:
+            return SUCCESS_SUCCESS;
+        case HandOffFailure::NoXdgEmail:
+            return MAPI_E_USER_ABORT;
+        case HandOffFailure::ProgramMissing:
+        case HandOffFailure::XdgEmailNoProgram:
+            return MAPI_E_NOT_SUPPORTED;
+        case HandOffFailure::SandboxCannotRead:
+        case HandOffFailure::SandboxCopyFailed:
+        case HandOffFailure::XdgEmailCannotRead:
+            return MAPI_E_ATTACHMENT_NOT_FOUND;
+        case HandOffFailure::CannotStart:
+        case HandOffFailure::CannotWait:
+        case HandOffFailure::ExitCode:
+            break;
+    }
+    return MAPI_E_FAILURE;
+}
+
+SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
+                              const std::function<void()>& whileWaiting) {
+    SendOutcome outcome;
     if (!mailCommand)
         mailCommand = platform::FindOnPath("xdg-email");
-    if (mailCommand->empty()) {
-        lastHandOff.failure = HandOffFailure::NoXdgEmail;
-        return MAPI_E_USER_ABORT;
-    }
-    if (message == nullptr)
-        return MAPI_E_FAILURE;
-    const std::string subject = message->lpszSubject != nullptr ? message->lpszSubject : "";
+    if (mailCommand->empty())
+        return Failed(outcome, HandOffFailure::NoXdgEmail);
+    const std::string subject = message.lpszSubject != nullptr ? message.lpszSubject : "";
     std::string attachment;
-    if (message->nFileCount > 0 && message->lpFiles != nullptr &&
-        message->lpFiles[0].lpszPathName != nullptr) {
-        attachment = message->lpFiles[0].lpszPathName;
+    if (message.nFileCount > 0 && message.lpFiles != nullptr &&
+        message.lpFiles[0].lpszPathName != nullptr) {
+        attachment = message.lpFiles[0].lpszPathName;
     }
 
     MailClient client;
     client.name = "xdg-email";
-    if (const std::optional<DesktopEntry> entry = DefaultMailEntry()) {
+    if (const std::optional<DesktopEntry> entry = DefaultMailEntry(whileWaiting)) {
         client = ClientFromEntry(*entry);
         if (client.kind == MailClientKind::Other)
             client.name = "xdg-email";
     }
-    lastHandOff.client = client.name;
-    lastHandOff.program = client.command.empty() ? "" : client.command[0];
-    lastHandOff.sandbox = client.sandbox;
-    if (client.kind != MailClientKind::Other && platform::FindOnPath(client.command[0]).empty()) {
-        lastHandOff.failure = HandOffFailure::ProgramMissing;
-        return MAPI_E_NOT_SUPPORTED;
-    }
+    outcome.client = client.name;
+    outcome.program = client.command.empty() ? "" : client.command[0];
+    outcome.sandbox = client.sandbox;
+    if (client.kind != MailClientKind::Other && platform::FindOnPath(client.command[0]).empty())
+        return Failed(outcome, HandOffFailure::ProgramMissing);
     if (client.kind != MailClientKind::Other && client.sandbox != Sandbox::None &&
         !attachment.empty()) {
-        attachment = PlaceForSandbox(client, attachment);
+        attachment = PlaceForSandbox(client, attachment, whileWaiting, outcome);
         if (attachment.empty())
-            return MAPI_E_ATTACHMENT_NOT_FOUND;
+            return outcome;
     }
-    lastHandOff.attachment = attachment;
+    outcome.attachment = attachment;
 
-    int error = 0;
-    const int pid =
-        platform::StartProcess(ComposeCommand(client, subject, attachment, *mailCommand), &error);
-    if (pid < 0) {
-        lastHandOff.failure = HandOffFailure::CannotStart;
-        lastHandOff.code = error;
-        return MAPI_E_FAILURE;
-    }
-    const std::optional<int> exitCode = platform::WaitForExit(pid, kMailWaitMs, waitIdle);
+    const platform::StartedProcess started =
+        platform::StartProcess(ComposeCommand(client, subject, attachment, *mailCommand));
+    if (!started.result.Ok())
+        return Failed(outcome, HandOffFailure::CannotStart, started.result.error);
+    const platform::ProgramEnd end = platform::WaitForExit(started.pid, kMailWaitMs, whileWaiting);
     // Still running: the mail program (or xdg-email waiting on it) has the message.
-    if (!exitCode)
-        return SUCCESS_SUCCESS;
+    if (end.result.reason == platform::Reason::TimedOut)
+        return outcome;
+    if (!end.result.Ok())
+        return Failed(outcome, HandOffFailure::CannotWait, end.result.error);
     if (client.kind == MailClientKind::Other)
-        return CodeForXdgEmailExit(*exitCode);
-    if (*exitCode == 0)
-        return SUCCESS_SUCCESS;
-    lastHandOff.failure = HandOffFailure::ExitCode;
-    lastHandOff.code = *exitCode;
-    return MAPI_E_FAILURE;
-}
-
-const HandOff& LastHandOff() {
-    return lastHandOff;
-}
-
-void SetMailWaitIdle(std::function<void()> idle) {
-    waitIdle = std::move(idle);
-}
-
-void SetSendMailCallForTesting(SendMailCall call) {
-    Call() = call ? std::move(call) : SendMailCall(MapiSendMail);
-}
-
-const SendMailCall& SendMail() {
-    return Call();
+        outcome.failure = FailureOfXdgEmailExit(end.exitCode);
+    else if (end.exitCode != 0)
+        outcome.failure = HandOffFailure::ExitCode;
+    if (outcome.failure == HandOffFailure::ExitCode)
+        outcome.code = end.exitCode;
+    return outcome;
 }
 
 void ResetMailAvailabilityForTesting() {
     mailCommand.reset();
-}
-
-std::string DownloadFolder() {
-    const std::string home = platform::EnvironmentValue("HOME");
-    const std::string configHome = platform::EnvironmentValue("XDG_CONFIG_HOME");
-    std::ifstream dirs((!configHome.empty() ? configHome : home + "/.config") + "/user-dirs.dirs");
-    for (std::string line; std::getline(dirs, line);) {
-        // The file's one form: XDG_DOWNLOAD_DIR="$HOME/Downloads" or an absolute path.
-        const std::string key = "XDG_DOWNLOAD_DIR=\"";
-        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
-            continue;
-        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0)
-            value = home + value.substr(5);
-        if (!value.empty() && value[0] == '/')
-            return value;
-    }
-    return home + "/Downloads";
 }
 
 }  // namespace mail

@@ -12,26 +12,23 @@
 
 namespace mail {
 
-/// The send call's signature: session, parent window, message, flags, reserved.
-using SendMailCall =
-    std::function<uint32_t(uintptr_t lhSession, uintptr_t ulUIParam, const MapiMessage* lpMessage,
-                           uint32_t flFlags, uint32_t ulReserved)>;
-
-/// Why the last hand-off failed.
+/// Why a hand-off failed.
 enum class HandOffFailure {
     None,                ///< it did not fail
     NoXdgEmail,          ///< xdg-email (package xdg-utils) is not on PATH
     ProgramMissing,      ///< the default mail program's command (program) is not installed
     SandboxCannotRead,   ///< a Flatpak mail program may not read the picture's folder
-    SandboxCopyFailed,   ///< the copy a sandboxed mail program could read was not made (error)
-    CannotStart,         ///< the mail program could not be started (error)
+    SandboxCopyFailed,   ///< the copy a sandboxed mail program could read was not made (code)
+    CannotStart,         ///< the mail program could not be started (code)
+    CannotWait,          ///< the mail program started but could not be waited for (code)
     XdgEmailCannotRead,  ///< xdg-email could not read the picture (its exit code 2)
     XdgEmailNoProgram,   ///< xdg-email found no mail program (its exit code 3)
-    ExitCode,            ///< the mail program, or xdg-email, ended with exitCode
+    ExitCode,            ///< the mail program, or xdg-email, ended with exit code code
 };
 
-/// What the last MapiSendMail did, told beside its result code.
-struct HandOff {
+/// How one send went: the mail program it went to, what that program was given, and why the
+/// send failed, when it did. The one account of a send; its result code follows from it.
+struct SendOutcome {
     /// The mail program's name (its desktop entry's Name=), or "xdg-email".
     std::string client;
     /// The command the mail program is started with (its first word).
@@ -41,41 +38,40 @@ struct HandOff {
     /// The file the mail program was given: the message's attachment, or a copy of it where a
     /// sandboxed mail program can read it. Empty when nothing was handed over.
     std::string attachment;
-    /// Why the send failed; None when it succeeded.
+    /// Why the send failed; None when the message was handed over.
     HandOffFailure failure = HandOffFailure::None;
-    /// The errno behind SandboxCopyFailed and CannotStart, the exit code behind ExitCode.
+    /// The errno behind SandboxCopyFailed, CannotStart and CannotWait, the exit code behind
+    /// ExitCode.
     int code = 0;
+
+    [[nodiscard]] bool Ok() const { return failure == HandOffFailure::None; }
+    /// The send call's result code: SUCCESS_SUCCESS when handed over; MAPI_E_USER_ABORT without
+    /// xdg-email; MAPI_E_NOT_SUPPORTED when there is no mail program; MAPI_E_ATTACHMENT_NOT_FOUND
+    /// when the program cannot read the file; MAPI_E_FAILURE when it could not take it.
+    [[nodiscard]] uint32_t ResultCode() const;
 };
+
 /// Hands the message to the user's mail program. Whether there is a mail service is decided
-/// once per run, at the first call: xdg-email (xdg-utils) on PATH; without it every call returns
-/// 1 (MAPI_E_USER_ABORT). Otherwise the default mailto handler that "xdg-mime query default"
-/// names is looked up at each call, and Thunderbird, Betterbird, Claws Mail, Sylpheed,
-/// Evolution, Geary and KMail are started directly with their own compose options (no shell);
-/// any other program, or none, is left to "xdg-email --utf8". A mail program confined by Flatpak
-/// or Snap gets a copy of the attachment in the user's download folder when it can read there;
-/// when it cannot, nothing is started and MAPI_E_ATTACHMENT_NOT_FOUND is returned.
-/// Returns SUCCESS_SUCCESS when the program exits 0 or is still busy after kMailWaitMs (it then
-/// has the message); MAPI_E_NOT_SUPPORTED when there is no mail program (xdg-email exit 3, or a
-/// default whose program is missing); MAPI_E_ATTACHMENT_NOT_FOUND for xdg-email's exit 2;
-/// MAPI_E_FAILURE otherwise. LastHandOff() tells why.
-uint32_t MapiSendMail(uintptr_t lhSession, uintptr_t ulUIParam, const MapiMessage* lpMessage,
-                      uint32_t flFlags, uint32_t ulReserved);
+/// once per run, at the first call: xdg-email (xdg-utils) on PATH; without it every call fails
+/// with NoXdgEmail. Otherwise the default mailto handler that "xdg-mime query default" names is
+/// looked up at each call, and Thunderbird, Betterbird, Claws Mail, Sylpheed, Evolution, Geary
+/// and KMail are started directly with their own compose options (no shell); any other program,
+/// or none, is left to "xdg-email --utf8". A mail program confined by Flatpak or Snap gets a copy
+/// of the attachment in the user's download folder when it can read there; when it cannot,
+/// nothing is started. The message counts as handed over when the program exits 0 or is still
+/// busy after kMailWaitMs. flags are the send call's (MAPI_DIALOG); the compose window is always
+/// shown. whileWaiting, when set, runs between short polls while the send waits for the mail
+/// program or its helpers (xdg-mime, flatpak), so that the caller's window keeps painting.
+[[nodiscard]] SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t flags,
+                                            const std::function<void()>& whileWaiting);
 
-/// What the last MapiSendMail did; all empty before the first one.
-[[nodiscard]] const HandOff& LastHandOff();
+/// A send of a message with flags, calling whileWaiting as it waits: HandToMailProgram, or a
+/// stand-in that a test gives.
+using MessageSender = std::function<SendOutcome(const MapiMessage& message, uint32_t flags,
+                                                const std::function<void()>& whileWaiting)>;
 
-/// Runs while a send waits for the mail program, so that the window keeps painting.
-void SetMailWaitIdle(std::function<void()> idle);
-
-/// Replaces the send call for tests (an empty function restores MapiSendMail).
-void SetSendMailCallForTesting(SendMailCall call);
-/// The send call in use.
-[[nodiscard]] const SendMailCall& SendMail();
 /// Forgets whether a mail service was found, for tests.
 void ResetMailAvailabilityForTesting();
-
-/// The user's download folder: XDG_DOWNLOAD_DIR from user-dirs.dirs, else ~/Downloads.
-[[nodiscard]] std::string DownloadFolder();
 
 /// How long a send waits for the mail program before taking the message as handed over.
 inline constexpr int kMailWaitMs = 3000;

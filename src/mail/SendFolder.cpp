@@ -10,44 +10,17 @@
 #include <ctime>
 #include <set>
 
-#include "platform/FileNames.h"
+#include "platform/ReadWrite.h"
 
 namespace mail {
 
 namespace {
 
+using platform::Reason;
+using platform::Result;
+using platform::SystemFailure;
+
 constexpr const char* kPrefix = "vantoro-mail-";
-
-// Opens path as a folder that is the user's own and private; a link there is refused.
-int OpenOwnFolder(const std::string& path, int* error) {
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        *error = errno;
-        return -1;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-        *error = EPERM;
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int WriteAll(int fd, const void* data, size_t size) {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return 0;
-}
 
 // A listing of the open folder fd, which it takes over (and closes when it cannot list); null
 // when fd is not an open folder.
@@ -78,75 +51,73 @@ void RemoveSendFolder(int parentFd, const char* name) {
 
 }  // namespace
 
-std::unique_ptr<SendFolder> SendFolder::Create(const std::string& parent, int* error) {
+NewSendFolder SendFolder::Create(const std::string& parent) {
+    // The parents cleared in this run. Once per run on purpose: a folder that grows old while
+    // the program runs may still be open in a compose window of this run.
     static std::set<std::string> cleared;
-    if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST) {
-        *error = errno;
-        return nullptr;
-    }
+    if (mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
+        return {nullptr, SystemFailure(Reason::CannotWrite, errno)};
     if (cleared.insert(parent).second)
         ClearOldSendFolders(parent, kSendFolderMaxAgeSeconds);
     std::string pattern = parent + "/" + kPrefix + "XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        *error = errno;
-        return nullptr;
-    }
-    // mkdtemp made it 0700; the check also catches a link swapped in since.
-    const int fd = OpenOwnFolder(pattern, error);
+    if (mkdtemp(pattern.data()) == nullptr)
+        return {nullptr, SystemFailure(Reason::CannotWrite, errno)};
+    // mkdtemp made it 0700 and the user's own; the check also catches a link swapped in since.
+    const int fd = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return nullptr;
-    *error = 0;
-    return std::unique_ptr<SendFolder>(new SendFolder(pattern, fd));
+        return {nullptr, SystemFailure(Reason::CannotWrite, errno)};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+        close(fd);
+        return {nullptr, SystemFailure(Reason::CannotWrite, EPERM)};
+    }
+    return {std::unique_ptr<SendFolder>(new SendFolder(pattern, fd)), {}};
 }
 
 SendFolder::~SendFolder() {
     close(fd_);
 }
 
-int SendFolder::WriteNewFile(const std::string& name, const void* data, size_t size) {
+Result SendFolder::WriteNewFile(const std::string& name, const void* data, size_t size) {
     if (name.empty() || name.find('/') != std::string::npos)
-        return EINVAL;
+        return SystemFailure(Reason::CannotWrite, EINVAL);
     const int fd =
         openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return errno;
-    int error = WriteAll(fd, data, size);
+        return SystemFailure(Reason::CannotWrite, errno);
+    int error = platform::WriteFully(fd, data, size, 0).result.error;
     if (error == 0 && fsync(fd) != 0)
         error = errno;
     if (close(fd) != 0 && error == 0)
         error = errno;
     // A file left half written would be mailed as a broken picture.
-    if (error != 0)
-        unlinkat(fd_, name.c_str(), 0);
-    return error;
+    if (error == 0)
+        return {};
+    unlinkat(fd_, name.c_str(), 0);
+    return SystemFailure(Reason::CannotWrite, error);
 }
 
-int SendFolder::CopyNewFile(const std::string& name, const std::string& from) {
+Result SendFolder::CopyNewFile(const std::string& name, const std::string& from) {
     const int in = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
-        return errno;
+        return SystemFailure(Reason::CannotOpen, errno);
     struct stat st {};
     std::string data;
-    int error = fstat(in, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    char buffer[65536];
-    while (error == 0) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno != EINTR)
-                error = errno;
-            continue;
-        }
-        data.append(buffer, static_cast<size_t>(n));
+    const int notAFile = fstat(in, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (notAFile != 0) {
+        close(in);
+        return SystemFailure(Reason::CannotOpen, notAFile);
     }
+    char buffer[65536];
+    platform::Transfer read;
+    do {
+        read = platform::ReadFully(in, buffer, sizeof buffer, data.size());
+        data.append(buffer, read.count);
+    } while (read.result.Ok() && read.count == sizeof buffer);
     close(in);
-    return error != 0 ? error : WriteNewFile(name, data.data(), data.size());
-}
-
-std::string TemporaryFolder() {
-    const std::string base = platform::EnvironmentValue("TMPDIR");
-    return !base.empty() ? base : "/tmp";
+    if (!read.result.Ok())
+        return read.result;
+    return WriteNewFile(name, data.data(), data.size());
 }
 
 void ClearOldSendFolders(const std::string& parent, long maxAgeSeconds) {

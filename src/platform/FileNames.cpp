@@ -1,7 +1,5 @@
 #include "platform/FileNames.h"
 
-#include <cstdlib>
-
 namespace platform {
 
 std::string FileNamePart(const std::string& path) {
@@ -16,11 +14,6 @@ std::string FolderPart(const std::string& path) {
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
-}
-
-std::string EnvironmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The parts of a file's name, and the environment's settings, as text.
+// The parts of a file's name.
 #pragma once
 
 #include <string>
@@ -12,8 +12,5 @@ namespace platform {
 /// The folder part of path: everything before its last "/"; "/" for a file in the root folder
 /// and "." when path has no "/".
 [[nodiscard]] std::string FolderPart(const std::string& path);
-
-/// The value of the environment variable name; empty when it is not set.
-[[nodiscard]] std::string EnvironmentValue(const char* name);
 
 }  // namespace platform

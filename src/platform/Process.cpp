@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
+
+#include "platform/Environment.h"
+#include "platform/SplitList.h"
 
 extern char** environ;
 
@@ -19,12 +21,9 @@ namespace platform {
 
 namespace {
 
+// A status from waitpid without WUNTRACED: the program either exited or a signal ended it.
 int ExitCode(int status) {
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return -1;
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 // A child that outlives the wait (a mail program started cold lives as long as the user keeps
@@ -37,11 +36,9 @@ void ReapInBackground(pid_t pid) {
     }).detach();
 }
 
-int Spawn(const std::vector<std::string>& argv, int outputFd, int* error) {
-    if (argv.empty()) {
-        *error = EINVAL;
-        return -1;
-    }
+StartedProcess Spawn(const std::vector<std::string>& argv, int outputFd) {
+    if (argv.empty())
+        return {0, SystemFailure(Reason::CannotStart, EINVAL)};
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -57,12 +54,9 @@ int Spawn(const std::vector<std::string>& argv, int outputFd, int* error) {
     const int result = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) {
-        *error = result;
-        return -1;
-    }
-    *error = 0;
-    return pid;
+    if (result != 0)
+        return {0, SystemFailure(Reason::CannotStart, result)};
+    return {pid, {}};
 }
 
 }  // namespace
@@ -70,54 +64,42 @@ int Spawn(const std::vector<std::string>& argv, int outputFd, int* error) {
 std::string FindOnPath(const std::string& name) {
     if (name.find('/') != std::string::npos)
         return access(name.c_str(), X_OK) == 0 ? name : "";
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos)
-            end = folders.size();
+    for (const std::string& folder :
+         SplitList(EnvironmentValue("PATH", "/usr/local/bin:/usr/bin:/bin"), ':')) {
         // An empty entry means the current folder.
-        std::string candidate =
-            end > start ? folders.substr(start, end - start) : std::string(1, '.');
-        candidate.push_back('/');
-        candidate.append(name);
+        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
         struct stat st {};
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
-        start = end + 1;
     }
     return "";
 }
 
-int StartProcess(const std::vector<std::string>& argv, int* error) {
-    return Spawn(argv, -1, error);
+StartedProcess StartProcess(const std::vector<std::string>& argv) {
+    return Spawn(argv, -1);
 }
 
-int StartDetachedProcess(const std::vector<std::string>& argv) {
-    int error = 0;
-    const int pid = Spawn(argv, -1, &error);
-    if (pid > 0)
-        ReapInBackground(pid);
-    return error;
+Result StartDetachedProcess(const std::vector<std::string>& argv) {
+    const StartedProcess started = Spawn(argv, -1);
+    if (started.result.Ok())
+        ReapInBackground(started.pid);
+    return started.result;
 }
 
-std::optional<int> WaitForExit(int pid, int timeoutMs, const std::function<void()>& idle) {
+ProgramEnd WaitForExit(int pid, int timeoutMs, const std::function<void()>& idle) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            return ExitCode(status);
-        }
-        if (done < 0) {
-            return -1;
-        }
+        if (done == pid)
+            return {{}, ExitCode(status)};
+        if (done < 0)
+            return {SystemFailure(Reason::CannotWait, errno)};
         if (std::chrono::steady_clock::now() >= deadline) {
             ReapInBackground(pid);
-            return std::nullopt;
+            return {{Reason::TimedOut}};
         }
         if (idle)
             idle();
@@ -129,13 +111,15 @@ ProgramOutput RunForOutput(const std::vector<std::string>& argv, int timeoutMs,
                            const std::function<void()>& idle) {
     ProgramOutput output;
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        output.end.result = SystemFailure(Reason::CannotStart, errno);
         return output;
-    int error = 0;
-    const int pid = Spawn(argv, fds[1], &error);
+    }
+    const StartedProcess started = Spawn(argv, fds[1]);
     close(fds[1]);
-    if (pid < 0) {
+    if (!started.result.Ok()) {
         close(fds[0]);
+        output.end.result = started.result;
         return output;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -156,9 +140,7 @@ ProgramOutput RunForOutput(const std::vector<std::string>& argv, int timeoutMs,
     close(fds[0]);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    const std::optional<int> exitCode =
-        WaitForExit(pid, std::max(0, static_cast<int>(left.count())), idle);
-    output.exitCode = exitCode.value_or(-1);
+    output.end = WaitForExit(started.pid, std::max(0, static_cast<int>(left.count())), idle);
     return output;
 }
 

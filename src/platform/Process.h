@@ -2,36 +2,53 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Result.h"
 
 namespace platform {
 
 /// The full path of the executable name found on PATH, or empty when there is none.
 [[nodiscard]] std::string FindOnPath(const std::string& name);
 
+/// A program that StartProcess started, or, without one, the reason.
+struct [[nodiscard]] StartedProcess {
+    /// The process id; 0 when nothing was started.
+    int pid = 0;
+    /// Ok, or CannotStart with the errno.
+    Result result;
+};
+
 /// Starts argv[0] (looked up on PATH) with the arguments argv, each passed as one argument and
 /// never through a shell, in a session of its own (so that a signal meant for this program's
-/// terminal does not reach it). Returns the process id, or -1 with *error set to an errno value.
-/// The caller waits for it with WaitForExit, which also sees to it that it never stays a zombie.
-[[nodiscard]] int StartProcess(const std::vector<std::string>& argv, int* error);
+/// terminal does not reach it). The caller waits for it with WaitForExit, which also sees to it
+/// that it never stays a zombie.
+[[nodiscard]] StartedProcess StartProcess(const std::vector<std::string>& argv);
 
 /// Starts argv as StartProcess does and leaves it to run on its own: nothing waits for it, and
-/// it is reaped the moment it ends. Returns 0, or an errno value when it could not be started.
-[[nodiscard]] int StartDetachedProcess(const std::vector<std::string>& argv);
+/// it is reaped the moment it ends. Ok, or CannotStart with the errno.
+[[nodiscard]] Result StartDetachedProcess(const std::vector<std::string>& argv);
+
+/// How a started program ended, as far as a wait saw.
+struct [[nodiscard]] ProgramEnd {
+    /// Ok when it ended; TimedOut when it was still running at the deadline (a background thread
+    /// then waits for its end, so that it never stays a zombie); CannotWait with the errno when
+    /// it could not be waited for; CannotStart with the errno when RunForOutput could not start
+    /// it.
+    Result result;
+    /// Its exit code when it ended (128 + the signal when a signal ended it).
+    int exitCode = 0;
+};
 
 /// Waits at most timeoutMs for the process pid (from StartProcess) to end, calling idle between
-/// short polls. Returns its exit code (128 + the signal when a signal ended it), or nothing when
-/// it is still running; a background thread then waits for its end, so that it never stays a
-/// zombie.
-[[nodiscard]] std::optional<int> WaitForExit(int pid, int timeoutMs,
-                                             const std::function<void()>& idle);
+/// short polls.
+[[nodiscard]] ProgramEnd WaitForExit(int pid, int timeoutMs, const std::function<void()>& idle);
 
 /// What RunForOutput saw.
-struct ProgramOutput {
-    /// The exit code, or -1 when the program could not be started or did not end in time.
-    int exitCode = -1;
+struct [[nodiscard]] ProgramOutput {
+    /// How the program ended, as WaitForExit tells it.
+    ProgramEnd end;
     /// What the program wrote to its standard output.
     std::string text;
 };

@@ -1,36 +1,33 @@
-// The one shape in which the picture core and the platform services report a failure: a reason,
-// and the system's errno where the system gave one.
+// The one shape in which a layer reports a failure: a reason of that layer's own, and the
+// system's errno where the system gave one. The platform's reasons are the operating system's.
 #pragma once
 
 namespace platform {
 
-/// Why an operation failed.
+/// Why an operation of the operating system failed.
 enum class Reason {
-    None,             ///< it did not fail
-    CannotOpen,       ///< a file could not be opened (errno)
-    CannotRead,       ///< reading a file broke off (errno)
-    CannotWrite,      ///< a file could not be written or put in place (errno)
-    FileTooLarge,     ///< the file is larger than the memory one picture may take
-    PictureTooLarge,  ///< the picture's bitmap would need more memory than one picture may take
-    NotJpeg,          ///< no JPEG data, a damaged header, or 450 bytes or less
-    TooManyScans,     ///< a progressive file with more scans than any real picture has
-    Undecodable,      ///< the header reads but not a single row of pixels decodes
-    Hollow,           ///< far too few bytes for the picture the header claims: nearly all missing
-    NoPercent,        ///< no shrink percentage is chosen
-    TooSmall,         ///< a side of the shrunk picture would be 0 pixels
-    OutOfMemory,      ///< the memory for the shrunk picture could not be had
-    SameFile,         ///< the chosen name reaches the opened file
+    None,         ///< it did not fail
+    CannotOpen,   ///< a file could not be opened (errno)
+    CannotRead,   ///< reading a file broke off (errno)
+    CannotWrite,  ///< a file could not be written or put in place (errno)
+    CannotStart,  ///< a program could not be started (errno)
+    CannotWait,   ///< a started program could not be waited for (errno)
+    TimedOut,     ///< a program had not ended when the time given to wait for it was up
 };
 
-/// What an operation that can fail did: Ok, or a reason with the errno behind it (0 when the
-/// reason has none).
-struct [[nodiscard]] Result {
-    Reason reason = Reason::None;
+/// What an operation that can fail did: Ok, or a reason (from ReasonType, whose None means it
+/// did not fail) with the errno behind it (0 when the reason has none).
+template <class ReasonType>
+struct [[nodiscard]] ResultOf {
+    ReasonType reason = ReasonType::None;
     int error = 0;
 
-    [[nodiscard]] bool Ok() const { return reason == Reason::None; }
-    bool operator==(const Result&) const = default;
+    [[nodiscard]] bool Ok() const { return reason == ReasonType::None; }
+    bool operator==(const ResultOf&) const = default;
 };
+
+/// What an operation of the operating system did.
+using Result = ResultOf<Reason>;
 
 /// A failure that the system reported with errno error; one that left no errno counts as an
 /// input/output error (EIO), so that every system failure has a cause to name.

@@ -10,14 +10,12 @@
 #include <cstring>
 
 #include "platform/FileNames.h"
+#include "platform/ReadWrite.h"
 #include "platform/RuntimeError.h"
 
 namespace platform {
 
 namespace {
-
-// Each read or write call is capped so that sizes never overflow ssize_t.
-constexpr size_t kMaxChunk = size_t{1} << 30;
 
 // The permission bits a newly created file gets from this process.
 unsigned CreationMode() {
@@ -65,23 +63,11 @@ bool FileReadStream::SetPosition(uint64_t position) {
 }
 
 size_t FileReadStream::Read(void* buffer, size_t count) {
-    size_t done = 0;
-    auto* out = static_cast<uint8_t*>(buffer);
-    while (done < count) {
-        const size_t chunk = count - done < kMaxChunk ? count - done : kMaxChunk;
-        const ssize_t n = ::pread(fd_, out + done, chunk, static_cast<off_t>(position_));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            lastError_ = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-        position_ += static_cast<uint64_t>(n);
-    }
-    return done;
+    const Transfer read = ReadFully(fd_, buffer, count, position_);
+    position_ += read.count;
+    if (!read.result.Ok())
+        lastError_ = read.result.error;
+    return read.count;
 }
 
 size_t FileReadStream::Write(const void*, size_t) {
@@ -138,26 +124,15 @@ bool FileWriteStream::SetPosition(uint64_t position) {
 }
 
 size_t FileWriteStream::Write(const void* buffer, size_t count) {
-    size_t done = 0;
-    const auto* in = static_cast<const uint8_t*>(buffer);
-    while (done < count) {
-        const size_t chunk = count - done < kMaxChunk ? count - done : kMaxChunk;
-        const ssize_t n = ::pwrite(fd_, in + done, chunk, static_cast<off_t>(position_));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (firstError_ == 0)
-                firstError_ = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<size_t>(n);
-        position_ += static_cast<uint64_t>(n);
-    }
+    const Transfer written = WriteFully(fd_, buffer, count, position_);
+    position_ += written.count;
+    if (!written.result.Ok() && firstError_ == 0)
+        firstError_ = written.result.error;
     // Like a file opened for writing whose every write cuts it after the written bytes.
     size_ = position_;
     if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0 && firstError_ == 0)
         firstError_ = errno;
-    return done;
+    return written.count;
 }
 
 size_t FileWriteStream::Read(void*, size_t) {

@@ -1,11 +1,11 @@
 #include "ui/Application.h"
 
-#include <QIcon>
 #include <cstdio>
 
 #include "platform/RuntimeError.h"
 #include "ui/Dialogs.h"
 #include "ui/Window.h"
+#include "ui/WindowIcon.h"
 
 namespace ui {
 
@@ -27,14 +27,10 @@ void ReportInMessageBox(int code, uintptr_t address) {
 
 Application::Application() : QApplication(argumentCount, programArguments) {
     setApplicationName("Vantoro");
+    // The desktop entry's id (vantoro.desktop): X11 docks match the window to it by this name,
+    // Wayland ones by the app id Qt gives the window from it, and both show the entry's icon.
     setDesktopFileName("vantoro");
-    // The installed icon, from the hicolor theme, else the copy of that theme built into the
-    // program; window managers without the desktop entry's help show it in the title bar and
-    // the task switcher, at the device pixels of the screen.
-    // The theme is the desktop's; a platform that names none looks in hicolor itself.
-    if (QIcon::themeName().isEmpty())
-        QIcon::setThemeName("hicolor");
-    setWindowIcon(QIcon::fromTheme("vantoro"));
+    setWindowIcon(WindowIcon());
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

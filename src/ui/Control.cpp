@@ -41,9 +41,10 @@ void ArrangeDocked(QWidget* container) {
         return;
     const QSize client = ClientSize(container);
     const QPoint origin = ClientOrigin(container);
-    const std::vector<Placement> places = LayOutDocked(client.width(), client.height(), children);
+    const std::vector<imaging::Rect> places =
+        LayOutDocked(client.width(), client.height(), children);
     for (size_t i = 0; i < docked.size(); ++i) {
-        const Placement& p = places[i];
+        const imaging::Rect& p = places[i];
         docked[i]->setGeometry(p.x + origin.x(), p.y + origin.y(), p.width, p.height);
         // A hidden widget gets its resize event only when shown; its own docked children are
         // placed now all the same.

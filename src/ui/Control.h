@@ -8,14 +8,6 @@
 
 namespace ui {
 
-/// A colour as red, green and blue.
-struct Colour {
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    bool operator==(const Colour&) const = default;
-};
-
 /// The top-left corner of a container's client area in its widget's coordinates (inside the
 /// frame of a framed container).
 [[nodiscard]] QPoint ClientOrigin(const QWidget* container);

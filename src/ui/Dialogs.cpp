@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "ui/Window.h"
+#include "ui/WindowSystem.h"
 
 namespace ui {
 
@@ -36,8 +37,11 @@ public:
         QMessageBox box(QMessageBox::NoIcon, owner.windowTitle(), QString::fromStdString(text),
                         QMessageBox::Ok, const_cast<Window*>(&owner));
         box.show();
-        box.raise();
-        box.activateWindow();
+        // Under Wayland the compositor shows a dialog of the active window in front by itself.
+        if (ProgramPlacesWindows()) {
+            box.raise();
+            box.activateWindow();
+        }
         box.exec();
     }
 

@@ -4,9 +4,9 @@
 
 namespace ui {
 
-std::vector<Placement> LayOutDocked(int clientWidth, int clientHeight,
-                                    const std::vector<DockedChild>& children) {
-    std::vector<Placement> placements(children.size());
+std::vector<imaging::Rect> LayOutDocked(int clientWidth, int clientHeight,
+                                        const std::vector<DockedChild>& children) {
+    std::vector<imaging::Rect> placements(children.size());
     int left = kDockMargin;
     int top = kDockMargin;
     const int right = clientWidth - kDockMargin;

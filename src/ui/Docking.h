@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "imaging/Geometry.h"
+
 namespace ui {
 
 /// Where a child is docked in its container.
@@ -20,20 +22,11 @@ struct DockedChild {
     int height = 0;
 };
 
-/// A child's place in its container's client area.
-struct Placement {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const Placement&) const = default;
-};
-
-/// Places the children (given in creation order) in a client area of the given size, in three
-/// passes: top-docked children, then left-docked, then filling ones, each pass in creation order,
-/// with kDockMargin around and between them. A size that would be negative is 0. Children docked
-/// None keep a default Placement and are not moved by the caller.
-[[nodiscard]] std::vector<Placement> LayOutDocked(int clientWidth, int clientHeight,
-                                                  const std::vector<DockedChild>& children);
+/// The places of the children (given in creation order) in a client area of the given size, in
+/// three passes: top-docked children, then left-docked, then filling ones, each pass in creation
+/// order, with kDockMargin around and between them. A size that would be negative is 0. Children
+/// docked None keep an empty rectangle and are not moved by the caller.
+[[nodiscard]] std::vector<imaging::Rect> LayOutDocked(int clientWidth, int clientHeight,
+                                                      const std::vector<DockedChild>& children);
 
 }  // namespace ui

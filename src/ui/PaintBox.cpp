@@ -7,7 +7,7 @@
 
 namespace ui {
 
-void Canvas::Fill(Colour colour, int width, int height) {
+void Canvas::Fill(imaging::Rgb colour, int width, int height) {
     painter_.fillRect(0, 0, width, height, QColor(colour.red, colour.green, colour.blue));
 }
 
@@ -48,9 +48,10 @@ PaintBox::PaintBox(QWidget* parent, bool doubleBuffered)
     UseButtonFaceBackground(this);
 }
 
-Colour PaintBox::Background() const {
+imaging::Rgb PaintBox::Background() const {
     const QColor c = palette().color(QPalette::Window);
-    return {c.red(), c.green(), c.blue()};
+    return {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+            static_cast<uint8_t>(c.blue())};
 }
 
 void PaintBox::Invalidate() {

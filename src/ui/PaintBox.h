@@ -18,7 +18,7 @@ class Canvas {
 public:
     explicit Canvas(QPainter& painter) : painter_(painter) {}
     /// Fills the whole surface with colour.
-    void Fill(Colour colour, int width, int height);
+    void Fill(imaging::Rgb colour, int width, int height);
     /// The device pixels of the surface (a window's backing store, a grabbed image) that the
     /// logical rectangle rect covers, by imaging::DeviceRect with the surface's ratio and the
     /// device position of its logical origin. At one device pixel per logical pixel it is rect
@@ -40,7 +40,7 @@ public:
 
     [[nodiscard]] bool DoubleBuffered() const { return doubleBuffered_; }
     /// The background colour, taken from the parent.
-    [[nodiscard]] Colour Background() const;
+    [[nodiscard]] imaging::Rgb Background() const;
     /// Asks for the whole box to be painted again, background first, and tells a screen reader
     /// that what it shows may have changed.
     void Invalidate();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ui/FrameExtents.h"
+#include "ui/WindowSystem.h"
 
 namespace ui {
 
@@ -23,11 +24,8 @@ Window::Window(const std::string& caption) : Control<QWidget>(nullptr) {
 
 Window::~Window() {
     hide();
-    for (auto release = releases_.rbegin(); release != releases_.rend(); ++release) {
-        release->run();
-        if (OnReleased)
-            OnReleased(release->name);
-    }
+    for (auto release = releases_.rbegin(); release != releases_.rend(); ++release)
+        (*release)();
     releases_.clear();
     const QObjectList children = this->children();
     for (auto child = children.rbegin(); child != children.rend(); ++child) {
@@ -37,6 +35,9 @@ Window::~Window() {
 }
 
 void Window::CentreOnScreen() {
+    // A Wayland compositor places new windows itself and ignores a client's position.
+    if (!ProgramPlacesWindows())
+        return;
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;

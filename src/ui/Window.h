@@ -28,14 +28,12 @@ public:
     /// Places the window's outer (framed) rectangle in the middle of the whole primary screen,
     /// rounding down. Before the window is shown, the frame is the one the window manager
     /// promises; without a promise it is centred again once shown, when its frame is known.
+    /// Does nothing where the display server places windows itself (Wayland).
     void CentreOnScreen();
 
-    /// Registers a release, known by name, to run when the window is destroyed.
-    void RegisterRelease(std::string name, std::function<void()> release) {
-        releases_.push_back({std::move(name), std::move(release)});
-    }
-    /// Told the name of each release as it runs, for tests.
-    std::function<void(const std::string&)> OnReleased;
+    /// Registers a release to run when the window is destroyed; releases run in the reverse
+    /// order of their registration.
+    void RegisterRelease(std::function<void()> release) { releases_.push_back(std::move(release)); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -43,11 +41,7 @@ protected:
 
 private:
     void CentreOnceFramed(int pollsLeft);
-    struct Release {
-        std::string name;
-        std::function<void()> run;
-    };
-    std::vector<Release> releases_;
+    std::vector<std::function<void()>> releases_;
     bool centreWhenShown_ = false;
 };
 

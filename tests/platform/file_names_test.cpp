@@ -1,8 +1,11 @@
-// The parts of a file's name: only "/" separates folders.
+// The parts of a file's name (only "/" separates folders), and of a list such as PATH.
 #include "platform/FileNames.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include "platform/Environment.h"
+#include "platform/SplitList.h"
 
 TEST(FileNames, OnlyASlashSeparatesFolders) {
     struct Row {
@@ -23,6 +26,19 @@ TEST(FileNames, OnlyASlashSeparatesFolders) {
 TEST(FileNames, AnUnsetVariableReadsEmpty) {
     setenv("VANTORO_TEST_VALUE", "a b", 1);
     EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE"), "a b");
+    setenv("VANTORO_TEST_VALUE", "", 1);
+    EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE", "unset"), "") << "set to nothing";
     unsetenv("VANTORO_TEST_VALUE");
     EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE"), "");
+    EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE", "unset"), "unset");
+}
+
+// Every part is kept, empty ones too: in PATH an empty part is the current folder.
+TEST(SplitList, KeepsEveryPartEmptyOnesToo) {
+    using List = std::vector<std::string>;
+    EXPECT_EQ(platform::SplitList("/usr/bin:/bin", ':'), (List{"/usr/bin", "/bin"}));
+    EXPECT_EQ(platform::SplitList("a::b:", ':'), (List{"a", "", "b", ""}));
+    EXPECT_EQ(platform::SplitList("", ':'), (List{""}));
+    EXPECT_EQ(platform::SplitList("xdg-download:rw;~/.thunderbird;", ';'),
+              (List{"xdg-download:rw", "~/.thunderbird", ""}));
 }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using imaging::Rect;
 using ui::Dock;
 using ui::LayOutDocked;
-using ui::Placement;
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(Docking, TheMainWindowsPanesAtEachSize) {
     struct Case {
         const char* what;
         int width, height, leftWidth;
-        Placement left, splitter, right;
+        Rect left, splitter, right;
     };
     const Case cases[] = {
         {"start-up", 775, 513, 389, {2, 69, 389, 442}, {393, 69, 4, 442}, {399, 69, 374, 442}},
@@ -69,7 +69,7 @@ TEST(Docking, TheMainWindowsPanesAtEachSize) {
     };
     for (const Case& c : cases) {
         const auto p = LayOutDocked(c.width, c.height, MainWindowChildren(c.leftWidth));
-        EXPECT_EQ(p[0], (Placement{2, 2, std::max(c.width - 4, 0), 65})) << c.what;
+        EXPECT_EQ(p[0], (Rect{2, 2, std::max(c.width - 4, 0), 65})) << c.what;
         EXPECT_EQ(p[1], c.left) << c.what;
         EXPECT_EQ(p[2], c.splitter) << c.what;
         EXPECT_EQ(p[3], c.right) << c.what;
@@ -78,7 +78,7 @@ TEST(Docking, TheMainWindowsPanesAtEachSize) {
 
 TEST(Docking, FillingChildOfAPanelAndUndockedChildren) {
     const auto p = LayOutDocked(385, 438, {{Dock::None, 10, 10}, {Dock::Fill, 1, 1}});
-    EXPECT_EQ(p[0], Placement{});
-    EXPECT_EQ(p[1], (Placement{2, 2, 381, 434}));
-    EXPECT_EQ(LayOutDocked(3, 3, {{Dock::Fill, 1, 1}})[0], (Placement{2, 2, 0, 0}));
+    EXPECT_EQ(p[0], Rect{});
+    EXPECT_EQ(p[1], (Rect{2, 2, 381, 434}));
+    EXPECT_EQ(LayOutDocked(3, 3, {{Dock::Fill, 1, 1}})[0], (Rect{2, 2, 0, 0}));
 }

@@ -102,8 +102,7 @@ private slots:
         QFETCH(bool, loaded);
         QFETCH(bool, shrunk);
         QFETCH(int, dialogs);
-        mail::SetSendMailCallForTesting([](uintptr_t, uintptr_t, const mail::MapiMessage*, uint32_t,
-                                           uint32_t) { return uint32_t{0}; });
+        form->SendMail = [](const auto&...) { return mail::SendOutcome{}; };
         if (state >= 1)
             Open(photo);
         if (state == 2)
@@ -122,7 +121,6 @@ private slots:
         } else {
             form->MailResult();
         }
-        mail::SetSendMailCallForTesting({});
         QCOMPARE(form->Loaded, loaded);
         QCOMPARE(form->Shrunk, shrunk);
         QCOMPARE(static_cast<int>(modal->shownNames.size()), dialogs);
@@ -297,8 +295,7 @@ private slots:
     }
 
     void theOpenedFileIsOnlyRead() {
-        mail::SetSendMailCallForTesting([](uintptr_t, uintptr_t, const mail::MapiMessage*, uint32_t,
-                                           uint32_t) { return uint32_t{0}; });
+        form->SendMail = [](const auto&...) { return mail::SendOutcome{}; };
         fixtures::TempDir folder;
         const std::string original = folder.File("keep.jpg");
         QVERIFY(fixtures::WriteFile(original, fixtures::ReadFile(photo)));
@@ -315,7 +312,6 @@ private slots:
         form->MailResult();
         ShrinkAt(9);
         form->MailResult();
-        mail::SetSendMailCallForTesting({});
         struct stat after {};
         QCOMPARE(stat(original.c_str(), &after), 0);
         QVERIFY(fixtures::ReadFile(original) == bytes);

@@ -41,6 +41,15 @@ private:
         ShrinkAt(2);
     }
 
+    // The real mail service on desktop, with no default mail program: xdg-email gets the
+    // message, takes a while, and adds a line to the file calls at each call.
+    void UseASlowXdgEmail(fixtures::MailEnvironment& desktop, const std::string& calls) {
+        form->SendMail = mail::HandToMailProgram;
+        mail::ResetMailAvailabilityForTesting();
+        unlink(calls.c_str());
+        desktop.Programs().AddScript("xdg-email", "echo call >> '" + calls + "'\nsleep 0.5");
+    }
+
 private slots:
     void initTestCase() {
         dir = new fixtures::TempDir();
@@ -52,17 +61,13 @@ private slots:
     void cleanupTestCase() { delete dir; }
     void init() {
         sent.clear();
-        mail::SetSendMailCallForTesting(
-            [this](uintptr_t, uintptr_t, const mail::MapiMessage* m, uint32_t flags, uint32_t) {
-                sent.push_back({m->lpFiles[0].lpszPathName, m->lpszSubject, flags});
-                return uint32_t{0};
-            });
         WindowFixture::init();
+        form->SendMail = [this](const mail::MapiMessage& m, uint32_t flags, const auto&) {
+            sent.push_back({m.lpFiles[0].lpszPathName, m.lpszSubject, flags});
+            return mail::SendOutcome{};
+        };
     }
-    void cleanup() {
-        WindowFixture::cleanup();
-        mail::SetSendMailCallForTesting({});
-    }
+    void cleanup() { WindowFixture::cleanup(); }
 
     void withoutAShrunkResultNothingHappens() {
         form->MailResult();
@@ -111,25 +116,28 @@ private slots:
     }
 
     void failuresAreToldWithThePath_data() {
-        QTest::addColumn<uint>("result");
+        using mail::HandOffFailure;
+        QTest::addColumn<int>("failure");
         QTest::addColumn<QString>("words");
         QTest::newRow("no xdg-email")
-            << uint{mail::MAPI_E_USER_ABORT} << "No mail program is set up";
+            << static_cast<int>(HandOffFailure::NoXdgEmail) << "No mail program is set up";
         QTest::newRow("no mail program")
-            << uint{mail::MAPI_E_NOT_SUPPORTED} << "No mail program is set up";
+            << static_cast<int>(HandOffFailure::ProgramMissing) << "No mail program is set up";
         QTest::newRow("sandboxed")
-            << uint{mail::MAPI_E_ATTACHMENT_NOT_FOUND} << "cannot read the picture";
-        QTest::newRow("failed") << uint{mail::MAPI_E_FAILURE} << "could not take the picture";
+            << static_cast<int>(HandOffFailure::SandboxCannotRead) << "cannot read the picture";
+        QTest::newRow("failed") << static_cast<int>(HandOffFailure::ExitCode)
+                                << "could not take the picture";
     }
     void failuresAreToldWithThePath() {
-        QFETCH(uint, result);
+        QFETCH(int, failure);
         QFETCH(QString, words);
         std::string path;
-        mail::SetSendMailCallForTesting(
-            [&](uintptr_t, uintptr_t, const mail::MapiMessage* m, uint32_t, uint32_t) {
-                path = m->lpFiles[0].lpszPathName;
-                return static_cast<uint32_t>(result);
-            });
+        form->SendMail = [&](const mail::MapiMessage& m, uint32_t, const auto&) {
+            path = m.lpFiles[0].lpszPathName;
+            mail::SendOutcome outcome;
+            outcome.failure = static_cast<mail::HandOffFailure>(failure);
+            return outcome;
+        };
         OpenAndShrink();
         form->MailResult();
         QCOMPARE(modal->messages.size(), size_t{1});
@@ -139,7 +147,7 @@ private slots:
     }
 
     void withTheRealServiceAndAMissingXdgEmail() {
-        mail::SetSendMailCallForTesting({});
+        form->SendMail = mail::HandToMailProgram;
         mail::ResetMailAvailabilityForTesting();
         fixtures::StandInPath empty;
         OpenAndShrink();
@@ -153,13 +161,9 @@ private slots:
     // While the hand-off waits for the mail program, clicks on the window run nowhere, neither
     // then nor later; once it is over, a click works again.
     void inputDuringTheWaitIsDropped() {
-        mail::SetSendMailCallForTesting({});
-        mail::ResetMailAvailabilityForTesting();
         fixtures::MailEnvironment desktop;
         const std::string calls = dir->File("calls");
-        unlink(calls.c_str());
-        // No default mail program: xdg-email gets the message and takes a while.
-        desktop.Programs().AddScript("xdg-email", "echo call >> '" + calls + "'\nsleep 0.5");
+        UseASlowXdgEmail(desktop, calls);
         OpenAndShrink();
         const size_t dialogs = modal->shownNames.size();
         auto click = [](QWidget* button) {
@@ -193,12 +197,9 @@ private slots:
     // as usual with the message handed over, and the window closes when asked afterwards. In
     // the sanitizer build this also shows that nothing of the form is used after it is freed.
     void closingTheWindowDuringTheWait() {
-        mail::SetSendMailCallForTesting({});
-        mail::ResetMailAvailabilityForTesting();
         fixtures::MailEnvironment desktop;
         const std::string calls = dir->File("close-calls");
-        unlink(calls.c_str());
-        desktop.Programs().AddScript("xdg-email", "echo call >> '" + calls + "'\nsleep 0.5");
+        UseASlowXdgEmail(desktop, calls);
         OpenAndShrink();
         bool visibleAfterTheWait = false;
         bool closeSent = false;

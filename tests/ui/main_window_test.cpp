@@ -287,15 +287,13 @@ private slots:
         QTest::mouseClick(form->SaveButton, Qt::LeftButton);
         QCOMPARE(modal->shownKinds.back(), ui::FileDialog::Kind::Save);
         int sends = 0;
-        mail::SetSendMailCallForTesting(
-            [&](uintptr_t, uintptr_t, const mail::MapiMessage*, uint32_t, uint32_t) {
-                ++sends;
-                return uint32_t{0};
-            });
+        form->SendMail = [&](const auto&...) {
+            ++sends;
+            return mail::SendOutcome{};
+        };
         setenv("TMPDIR", dir.Path().c_str(), 1);
         QTest::mouseClick(form->MailButton, Qt::LeftButton);
         unsetenv("TMPDIR");
-        mail::SetSendMailCallForTesting({});
         QCOMPARE(sends, 1);
     }
 

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Runs the project's own test command in a fresh Debian 13 (trixie) root made with debootstrap:
+# a clean clone of this checkout's HEAD, the project's install step, both builds, the whole
+# suite with the end-to-end tests, and the package check.
+#
+#   scripts/check-debian13.sh [--keep DIR] [--log FILE] [--mirror URL]
+#
+# --keep DIR  makes the root in DIR and leaves it there; a later run with the same DIR reuses it
+#             (the packages stay installed, the clone is made afresh).
+# --log FILE  writes everything the run prints to FILE as well.
+# --mirror    the Debian mirror (default http://deb.debian.org/debian, as a new Debian system
+#             has; apt checks the signatures).
+# Needs root, debootstrap and a network connection; takes about 11 minutes on 2 cores.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+keep=
+log=
+mirror=http://deb.debian.org/debian
+while [ $# -gt 0 ]; do
+    case $1 in
+    --keep) keep=$2; shift 2 ;;
+    --log) log=$2; shift 2 ;;
+    --mirror) mirror=$2; shift 2 ;;
+    *) echo "usage: $0 [--keep DIR] [--log FILE] [--mirror URL]" >&2; exit 2 ;;
+    esac
+done
+if [ "$(id -u)" -ne 0 ]; then
+    echo "check-debian13.sh: run as root (debootstrap and chroot need it)" >&2
+    exit 2
+fi
+command -v debootstrap >/dev/null || scripts/install-deps.sh debootstrap
+if [ -n "$log" ]; then
+    exec > >(tee "$log") 2>&1
+fi
+
+if [ -n "$keep" ]; then
+    root=$(realpath -m "$keep")
+    mkdir -p "$root"
+else
+    root=$(mktemp -d /var/tmp/vantoro-debian13.XXXXXX)
+fi
+
+# One run per root at a time: two would share its mounts.
+exec 9>"$root.lock"
+flock -n 9 || { echo "check-debian13.sh: another run uses $root" >&2; exit 1; }
+
+mounted=()
+cleanup() {
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+        umount -l "${mounted[i]}" 2>/dev/null || true
+    done
+    [ -z "$keep" ] && rm -rf --one-file-system "$root"
+    rm -f "$root.lock"
+}
+trap cleanup EXIT
+
+if [ ! -x "$root/usr/bin/apt-get" ]; then
+    echo "Making a Debian 13 root in $root"
+    debootstrap --variant=minbase --include=git,ca-certificates,sudo trixie "$root" "$mirror" \
+        >"$root.debootstrap.log" 2>&1 || { cat "$root.debootstrap.log"; exit 1; }
+fi
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+echo "deb $mirror trixie main" >"$root/etc/apt/sources.list"
+
+mount -t proc proc "$root/proc"
+mounted+=("$root/proc")
+mount -t sysfs sysfs "$root/sys"
+mounted+=("$root/sys")
+mount --bind /dev "$root/dev"
+mounted+=("$root/dev")
+mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
+mounted+=("$root/dev/pts")
+mount -t tmpfs tmpfs "$root/dev/shm"
+mounted+=("$root/dev/shm")
+mount -t tmpfs tmpfs "$root/run"
+mounted+=("$root/run")
+
+rm -rf "$root/src/vantoro"
+mkdir -p "$root/src"
+git clone -q "$PWD" "$root/src/vantoro"
+git -C "$root/src/vantoro" checkout -q "$(git rev-parse HEAD)"
+
+echo "Debian $(cat "$root/etc/debian_version") in $root: ./test.sh from a clean clone of $(git rev-parse --short HEAD)"
+start=$(date +%s)
+chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+    bash -c 'cd /src/vantoro && ./test.sh </dev/null'
+echo "check-debian13.sh: ./test.sh passed on Debian $(cat "$root/etc/debian_version") in $(($(date +%s) - start)) s"
