@@ -6,9 +6,8 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libjpeg62-turbo-dev libgtest-dev xvfb xdg-utils)
 # The end-to-end tests: a window manager, the session and accessibility buses, AT-SPI for Debian's
-# Python, input events, window properties and screenshots, and numpy and djpeg for the panes' pixels.
+# Python, input events, window properties and screenshots.
 packages+=(openbox dbus-daemon at-spi2-core python3-pyatspi xdotool x11-utils imagemagick)
-packages+=(python3-numpy libjpeg-turbo-progs)
 # The Debian package and its checks (package.sh, scripts/check-package.sh); the smoke test shows
 # the window through Qt's xcb plugin.
 packages+=(dpkg-dev file lintian desktop-file-utils appstream qt6-qpa-plugins)
