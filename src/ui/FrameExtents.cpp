@@ -90,8 +90,9 @@ std::optional<QMargins> ExpectedFrame(QWidget* window) {
 
     const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
     for (;;) {
+        // The window manager counts device pixels; Qt places the window in logical ones.
         if (std::optional<QMargins> frame = ReadExtents(connection, id, extents))
-            return frame;
+            return (QMarginsF(*frame) / window->devicePixelRatio()).toMargins();
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

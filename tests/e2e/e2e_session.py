@@ -28,8 +28,12 @@ class Session:
     """Xvfb, a window manager, a session bus and the accessibility bus, all started here and
     ended on exit. Usable as a context manager."""
 
-    def __init__(self, program):
+    def __init__(self, program, screen=(SCREEN_WIDTH, SCREEN_HEIGHT), scale=None):
+        """A session for program on an X screen of screen (width, height) device pixels; with
+        scale, Qt draws the program at that many device pixels per logical pixel."""
         self.program = program
+        self.screen = screen
+        self.scale = scale
         self.processes = Processes()
         self.app_process = None
         self.tools = {name: find_tool(name) for name in ["xdotool", "xprop", "xwininfo"]}
@@ -72,7 +76,7 @@ class Session:
         for folder in ["config", "data", "cache", "tmp"]:
             os.makedirs(os.path.join(self.home, folder), exist_ok=True)
 
-        self.env["DISPLAY"] = start_xvfb(self.processes, SCREEN_WIDTH, SCREEN_HEIGHT)
+        self.env["DISPLAY"] = start_xvfb(self.processes, *self.screen)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(self.processes, self.env)
         start_accessibility_bus(self.processes, self.env)
         start_openbox(self.processes, self.env, self.home)
@@ -101,6 +105,8 @@ class Session:
         env = dict(self.env)
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env["QT_QPA_PLATFORM"] = "xcb"
+        if self.scale:
+            env["QT_SCALE_FACTOR"] = str(self.scale)
         if path_first:
             env["PATH"] = path_first + ":" + env["PATH"]
         self.app_process = subprocess.Popen([self.program], cwd=cwd, env=env,
@@ -128,11 +134,16 @@ class Session:
                 continue
         return None
 
-    def client_position(self, window_id):
-        """The screen position of a window's client area, as the X server has it."""
+    def client_geometry(self, window_id):
+        """The screen position and size of a window's client area, as the X server has it (in
+        device pixels)."""
         info = self.run_text("xwininfo", "-id", window_id)
         values = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
-        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]))
+        return tuple(int(values[key]) for key in ["Absolute upper-left X",
+                                                  "Absolute upper-left Y", "Width", "Height"])
+
+    def client_position(self, window_id):
+        return self.client_geometry(window_id)[:2]
 
     def active_window(self):
         """The window the window manager holds active (_NET_ACTIVE_WINDOW), or None."""
@@ -251,9 +262,12 @@ class Session:
         subprocess.run([self.tools["xdotool"], *arguments], env=self.env, check=True)
 
     def click(self, node):
+        """Clicks the middle of node: the accessibility bus tells logical pixels, the X server
+        takes device pixels."""
         x, y, width, height = self.extents(node)
-        self.xdotool("mousemove", str(x + width // 2), str(y + height // 2),
-                     "click", "1")
+        ratio = self.scale or 1
+        self.xdotool("mousemove", str(round((x + width / 2) * ratio)),
+                     str(round((y + height / 2) * ratio)), "click", "1")
 
     def key(self, *keys):
         self.xdotool("key", "--delay", "30", *keys)

@@ -7,6 +7,7 @@ and mouse and read through the accessibility bus, as a person with a screen read
 Exits 0 when the case passes, 77 (skipped) naming the missing tool when one is missing. With
 VANTORO_E2E_SHOTS set to a folder, screenshots are kept there."""
 
+import functools
 import os
 import subprocess
 import sys
@@ -17,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Session, find_tool, pyatspi,  # noqa: E402
                          run, wait_for)
 from stand_in import add_stand_in, recorded_runs  # noqa: E402  (in tests/support)
+import pictures  # noqa: E402
 
 PICTURE_WIDTH, PICTURE_HEIGHT = 640, 480
 REFUSAL = "Save better with different name (old file has better quality)."
@@ -37,14 +39,6 @@ def size_report(width, height, byte_count):
     return f"Size: {width}x{height} , {byte_count >> 10}.{(byte_count % 1024) * 100 // 1024:02d} Kb"
 
 
-def make_picture(path, colours=("red", "blue")):
-    """A 640 x 480 JPEG: a vertical gradient between two colours with a yellow disc, so that a
-    picture drawn in the wrong place, size or colour order shows."""
-    subprocess.run(["convert", "-size", f"{PICTURE_WIDTH}x{PICTURE_HEIGHT}",
-                    f"gradient:{colours[0]}-{colours[1]}", "-fill", "yellow", "-draw",
-                    "circle 320,240 320,340", "-quality", "92", path], check=True)
-
-
 def decoded(path, width=None, height=None, box_resize=False):
     """The pixels of a picture file as RGB bytes, optionally reduced with an area-average filter."""
     command = ["convert", path]
@@ -59,33 +53,90 @@ def mean_difference(a, b):
     return sum(abs(x - y) for x, y in zip(a, b)) / len(a)
 
 
-def pane_matches(shot, pane, picture_path, picture_size):
-    """The pane shows a picture of picture_size, made from the file picture_path, fitted at its
-    top-left corner keeping its proportions, and only background beside or below it: compares
-    the drawn area with the file reduced by an independent area-average resize."""
-    x, y, width, height = pane
-    pw, ph = picture_size
-    t = height * pw // ph
-    dw, dh = (width, ph * width // pw) if t > width else (pw * height // ph, height)
-    expected = decoded(picture_path, dw, dh, box_resize=True)
-    drawn = bytearray()
-    for row in range(y, y + dh):
-        start = (row * shot.width + x) * 3
-        drawn += shot.pixels[start:start + dw * 3]
-    difference = mean_difference(bytes(drawn), expected)
-    check(difference < 6, f"pane at {pane} differs from the picture by {difference:.1f} levels")
-    if dh + 1 < height:
-        equal(len(shot.colours(x, y + dh + 1, width, height - dh - 1)), 1,
-              "colours below the picture")
-    if dw + 1 < width:
-        equal(len(shot.colours(x + dw + 1, y, width - dw - 1, height)), 1,
-              "colours right of the picture")
+class Scene:
+    """The screen a case runs on and the photos it opens. Without a scale: a 1280 x 800 screen
+    and 640 x 480 gradients. At a scale (Qt's QT_SCALE_FACTOR) a larger screen, and photos with
+    fine detail large enough that both panes shrink them even at 2 device pixels per pixel, so
+    that a preview made at logical size and enlarged by Qt after differs plainly."""
+
+    def __init__(self, scale=None):
+        self.scale = scale
+        self.ratio = scale or 1
+        if scale:
+            self.screen, self.photo = (1800, 1200), (2560, 1920)
+        else:
+            self.screen, self.photo = (SCREEN_WIDTH, SCREEN_HEIGHT), (PICTURE_WIDTH, PICTURE_HEIGHT)
+
+    @property
+    def shrunk(self):
+        """The photo's size at the starting 30%."""
+        return tuple(side * 30 // 100 for side in self.photo)
+
+    @property
+    def tag(self):
+        return f"-scale{self.scale}" if self.scale else ""
+
+    def session(self, program):
+        return Session(program, screen=self.screen, scale=self.scale)
+
+    def make_photo(self, path, variant=0):
+        if self.scale:
+            pictures.make_detailed(path, *self.photo, variant)
+        else:
+            pictures.make_gradient(path, *self.photo,
+                                   [("red", "blue"), ("green", "white")][variant])
 
 
-def pane_blank(shot, pane):
-    x, y, width, height = pane
-    colours = shot.colours(x, y, width, height)
-    check(len(colours) == 1, f"pane at {pane} shows {len(colours)} colours, not only background")
+def in_window(s, node):
+    """Where node lies in the main window, in logical pixels: the accessibility bus tells."""
+    window_x, window_y, _, _ = s.extents(s.window)
+    x, y, width, height = s.extents(node)
+    return x - window_x, y - window_y, width, height
+
+
+def on_screen(s, x, y, width, height):
+    """The screen's device pixels that a rectangle of the window's logical pixels covers: each
+    edge mapped on its own, halves rounded up, as the program and Qt map them."""
+    client_x, client_y = s.client_position(s.window_id)
+    edges = [pictures.device_edge(v, s.scale or 1) for v in (x, y, x + width, y + height)]
+    return (client_x + edges[0], client_y + edges[1], edges[2] - edges[0], edges[3] - edges[1])
+
+
+def pane_shows(s, shot, pane, picture):
+    """The pane shows picture (an array of its pixels), fitted at its top-left corner keeping
+    its proportions and stretched straight to the device pixels of that rectangle, with only
+    background beside or below it."""
+    x, y, width, height = in_window(s, pane)
+    fitted = pictures.fit_inside(width, height, picture.shape[1], picture.shape[0])
+    drawn = on_screen(s, x, y, *fitted)
+    expected = pictures.resized(picture, drawn[2], drawn[3])
+    difference = abs(pictures.shot_area(shot, *drawn) - expected).mean()
+    print(f"pane at {drawn} (device pixels): {difference:.2f} levels off the picture "
+          f"resized to {drawn[2]} x {drawn[3]}")
+    check(difference < 2, f"pane at {drawn} (device pixels) differs by {difference:.1f} levels "
+          f"from the picture resized to its device size")
+    whole = on_screen(s, x, y, width, height)
+    right, bottom = drawn[0] + drawn[2], drawn[1] + drawn[3]
+    beside = [(right, whole[1], whole[0] + whole[2] - right, whole[3]),
+              (whole[0], bottom, whole[2], whole[1] + whole[3] - bottom)]
+    for area in beside:
+        if area[2] > 0 and area[3] > 0:
+            equal(len(shot.colours(*area)), 1, f"colours beside the picture at {area}")
+
+
+def pane_blank(s, shot, pane):
+    area = on_screen(s, *in_window(s, pane))
+    colours = shot.colours(*area)
+    check(len(colours) == 1, f"pane at {area} shows {len(colours)} colours, not only background")
+
+
+def source_picture(path):
+    return pictures.decoded(path)
+
+
+def result_picture(path, size):
+    """What the result pane holds after Shrink: the photo reduced to size, in whole levels."""
+    return pictures.as_stored(pictures.resized(pictures.decoded(path), *size))
 
 
 def keep_shot(session, name):
@@ -150,7 +201,7 @@ class Vantoro:
     def start_with_shrunk_beach(self):
         """Starts the program, opens the made beach.jpg and shrinks it at 30%; returns the
         result's size report."""
-        make_picture(self.path("beach.jpg"))
+        Scene().make_photo(self.path("beach.jpg"))
         self.start()
         self.open("beach.jpg")
         self.shrink()
@@ -178,28 +229,40 @@ class Vantoro:
 
 # ---- cases ----
 
-def start_and_close(program):
+def start_and_close(program, scene=Scene()):
     """At start: the window in the middle of the screen by its outer size, placed once; the
     captions, "30%" selected, both size labels empty, both panes blank; every control has a role
     and a name; closing the window ends the program with exit code 0."""
-    with Session(program) as s:
+    with scene.session(program) as s:
         v = Vantoro(s)
         v.start()
         window = s.window
         equal(window.name, "Vantoro", "window title")
         _, _, width, height = s.extents(window)
         equal((width, height), (775, 513), "client size")
-        x, y = s.client_position(s.window_id)
-        equal(s.extents(window)[:2], (x, y), "position a screen reader is told")
+        # The X server and the window manager count device pixels, a screen reader is told
+        # logical ones.
+        x, y, device_width, device_height = s.client_geometry(s.window_id)
+        check(abs(device_width - width * scene.ratio) < 1 and
+              abs(device_height - height * scene.ratio) < 1,
+              f"client size of {device_width} x {device_height} device pixels")
+        told = s.extents(window)[:2]
+        check(abs(told[0] * scene.ratio - x) <= scene.ratio / 2 and
+              abs(told[1] * scene.ratio - y) <= scene.ratio / 2,
+              f"position a screen reader is told: {told} at {scene.ratio} device pixels per "
+              f"pixel, on the screen at {(x, y)}")
 
-        # The frame the window manager drew, and where the window was first mapped.
+        # The frame the window manager drew, and where the window was first mapped. A window is
+        # placed in logical pixels: at a scale the centre may be missed by less than one.
         extents = s.run_text("xprop", "-id", s.window_id, "_NET_FRAME_EXTENTS")
         left, right, top, bottom = [int(n) for n in extents.split("=")[1].split(",")]
         check(top > 0, f"the window manager drew a title bar ({extents.strip()})")
-        outer_width, outer_height = width + left + right, height + top + bottom
-        equal((x - left, y - top), ((SCREEN_WIDTH - outer_width) // 2,
-                                    (SCREEN_HEIGHT - outer_height) // 2),
-              "frame's top-left corner")
+        outer_width, outer_height = device_width + left + right, device_height + top + bottom
+        centred = ((scene.screen[0] - outer_width) // 2, (scene.screen[1] - outer_height) // 2)
+        corner = (x - left, y - top)
+        miss = max(abs(corner[0] - centred[0]), abs(corner[1] - centred[1]))
+        check(miss < scene.ratio if scene.scale else miss == 0,
+              f"frame's top-left corner at {corner}, centred is {centred} (device pixels)")
         equal(s.first_position, (x, y), "position when first mapped (no jump)")
 
         for caption in BUTTONS:
@@ -229,16 +292,16 @@ def start_and_close(program):
               f"combo box at y {combo_y}, {combo_height} high, beside buttons at y {open_y}")
         plain = os.environ.get("VANTORO_E2E_PLAIN_COMBO")
         if plain:
-            env = dict(s.env, QT_QPA_PLATFORM="xcb")
+            env = dict(s.env, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=str(scene.ratio))
             plain_height = int(subprocess.run([plain], env=env, check=True, capture_output=True,
                                               text=True).stdout)
             equal(combo_height, plain_height, "combo box height beside a plain one's")
         else:
             print("note: VANTORO_E2E_PLAIN_COMBO not set; combo box not compared with a plain one")
 
-        shot = keep_shot(s, "start")
-        pane_blank(shot, s.extents(v.source_pane))
-        pane_blank(shot, s.extents(v.result_pane))
+        shot = keep_shot(s, "start" + scene.tag)
+        pane_blank(s, shot, v.source_pane)
+        pane_blank(s, shot, v.result_pane)
         v.close_window()
 
 
@@ -253,13 +316,13 @@ def focusable_controls(s):
             for node in s.find_all(s.window, role)]
 
 
-def open_dialog(program):
+def open_dialog(program, scene=Scene()):
     """Open goes through the real file dialog: it lists only JPEG files, a cancel changes
     nothing, the next dialog opens on the held name, and the opened picture fills its pane."""
-    with Session(program) as s:
+    with scene.session(program) as s:
         v = Vantoro(s)
-        make_picture(v.path("beach.jpg"))
-        make_picture(v.path("dunes.jpeg"), ("green", "white"))
+        scene.make_photo(v.path("beach.jpg"))
+        scene.make_photo(v.path("dunes.jpeg"), 1)
         for name in ["notes.txt", "scan.png", "photo.JPG.txt"]:
             with open(v.path(name), "w") as f:
                 f.write("not a picture")
@@ -288,13 +351,14 @@ def open_dialog(program):
         equal(v.source_pane.description, "No picture opened", "source pane after a cancel")
 
         v.open("beach.jpg")
-        report = size_report(PICTURE_WIDTH, PICTURE_HEIGHT, os.path.getsize(v.path("beach.jpg")))
+        report = size_report(*scene.photo, os.path.getsize(v.path("beach.jpg")))
         v.wait_caption(v.source_label, report)
-        equal(v.source_pane.description, "beach.jpg, 640 x 480 pixels", "source pane")
-        shot = keep_shot(s, "opened")
-        pane_matches(shot, s.extents(v.source_pane), v.path("beach.jpg"),
-                     (PICTURE_WIDTH, PICTURE_HEIGHT))
-        pane_blank(shot, s.extents(v.result_pane))
+        equal(v.source_pane.description, "beach.jpg, %d x %d pixels" % scene.photo,
+              "source pane")
+        shot = keep_shot(s, "opened" + scene.tag)
+        beach = source_picture(v.path("beach.jpg"))
+        pane_shows(s, shot, v.source_pane, beach)
+        pane_blank(s, shot, v.result_pane)
 
         # The next dialog opens on the held name; cancelling it keeps the picture.
         s.click(v.button["Open ..."])
@@ -306,42 +370,42 @@ def open_dialog(program):
         s.key("Escape")
         s.wait_gone(dialog)
         equal(v.source_label.name, report, "source size label after a cancelled Open")
-        pane_matches(s.screenshot(), s.extents(v.source_pane), v.path("beach.jpg"),
-                     (PICTURE_WIDTH, PICTURE_HEIGHT))
+        pane_shows(s, s.screenshot(), v.source_pane, beach)
         v.close_window()
 
 
-def shrink_and_reopen(program):
+def shrink_and_reopen(program, scene=Scene()):
     """Shrink reports the result's size and shows it; a second Open blanks the result pane at
     its next repaint and leaves the old report; closing with an unsaved result asks nothing."""
-    with Session(program) as s:
+    with scene.session(program) as s:
         v = Vantoro(s)
-        make_picture(v.path("beach.jpg"))
-        make_picture(v.path("dunes.jpeg"), ("green", "white"))
+        scene.make_photo(v.path("beach.jpg"))
+        scene.make_photo(v.path("dunes.jpeg"), 1)
         v.start()
         v.shrink()  # nothing opened: nothing happens
         v.open("beach.jpg")
         v.shrink()
-        wait_for("the result's report", lambda: v.result_label.name.startswith("Size: 192x144 , "))
+        wait_for("the result's report",
+                 lambda: v.result_label.name.startswith("Size: %dx%d , " % scene.shrunk))
         report = v.result_label.name
-        equal(v.result_pane.description, "192 x 144 pixels, shrunk from beach.jpg",
+        equal(v.result_pane.description, "%d x %d pixels, shrunk from beach.jpg" % scene.shrunk,
               "result pane")
-        shot = keep_shot(s, "shrunk")
-        pane_matches(shot, s.extents(v.result_pane), v.path("beach.jpg"), (192, 144))
+        shot = keep_shot(s, "shrunk" + scene.tag)
+        pane_shows(s, shot, v.result_pane, result_picture(v.path("beach.jpg"), scene.shrunk))
 
         v.open("dunes.jpeg")
-        v.wait_caption(v.source_label, size_report(PICTURE_WIDTH, PICTURE_HEIGHT,
+        v.wait_caption(v.source_label, size_report(*scene.photo,
                                                    os.path.getsize(v.path("dunes.jpeg"))))
         equal(v.result_label.name, report, "result size label after a second Open")
         equal(v.result_pane.description, "No shrunk picture", "result pane after a second Open")
         # Open asks no repaint of the result pane; the user making the window larger does.
         before = s.extents(v.result_pane)
-        s.xdotool("windowsize", s.window_id, "820", "540")
+        s.xdotool("windowsize", s.window_id, str(pictures.device_edge(820, scene.ratio)),
+                  str(pictures.device_edge(540, scene.ratio)))
         wait_for("the panes to follow the window", lambda: s.extents(v.result_pane) != before)
-        wait_for("the result pane to be blank",
-                 lambda: len(s.screenshot().colours(*s.extents(v.result_pane))) == 1)
-        pane_matches(s.screenshot(), s.extents(v.source_pane), v.path("dunes.jpeg"),
-                     (PICTURE_WIDTH, PICTURE_HEIGHT))
+        wait_for("the result pane to be blank", lambda: len(s.screenshot().colours(
+            *on_screen(s, *in_window(s, v.result_pane)))) == 1)
+        pane_shows(s, s.screenshot(), v.source_pane, source_picture(v.path("dunes.jpeg")))
         v.close_window()
 
 
@@ -406,7 +470,7 @@ def not_a_jpeg(program):
         v = Vantoro(s)
         with open(v.path("notes.jpg"), "w") as f:
             f.write("These are notes, not a picture.\n" * 40)
-        make_picture(v.path("beach.jpg"))
+        Scene().make_photo(v.path("beach.jpg"))
         v.start()
         v.open("notes.jpg")
         alert = v.alert()
@@ -421,7 +485,7 @@ def not_a_jpeg(program):
         equal(v.result_label.name, "", "result size label after Shrink of no picture")
         check(not [a for a in s.top_levels() if a.getRole() == pyatspi.ROLE_ALERT
                    and "showing" in s.states(a)], "no message after Shrink")
-        pane_blank(s.screenshot(), s.extents(v.source_pane))
+        pane_blank(s, s.screenshot(), v.source_pane)
         v.open("beach.jpg")
         v.wait_caption(v.source_label, size_report(PICTURE_WIDTH, PICTURE_HEIGHT,
                                                    os.path.getsize(v.path("beach.jpg"))))
@@ -521,7 +585,7 @@ def keyboard_only(program):
     with Session(program) as s:
         v = Vantoro(s)
         recorder = install_mail_recorder(s)
-        make_picture(v.path("beach.jpg"))
+        Scene().make_photo(v.path("beach.jpg"))
         v.start()
 
         def focus_on(node):
@@ -590,6 +654,12 @@ CASES = {
     "home_link": home_link,
     "keyboard": keyboard_only,
 }
+# The start, open and shrink cases with Qt drawing at 2, 1.5 and 1.25 device pixels per pixel:
+# start_scale2, open_scale1_5 and so on.
+for _scale in [2, 1.5, 1.25]:
+    for _name in ["start", "open", "shrink"]:
+        CASES[f"{_name}_scale{str(_scale).replace('.', '_')}"] = functools.partial(
+            CASES[_name], scene=Scene(_scale))
 
 if __name__ == "__main__":
     sys.exit(run(CASES))
