@@ -14,12 +14,8 @@ packages+=(dpkg-dev file lintian desktop-file-utils appstream qt6-qpa-plugins)
 # The end-to-end tests under Wayland: Qt's Wayland plugin, GNOME's compositor and sway run
 # headless, grim for sway's screenshots; numpy for the area average the pixel checks compare with.
 packages+=(qt6-wayland mutter sway grim python3-numpy)
-# The SVG icon at sizes the built-in set does not hold (Debian 13 moved Qt's SVG plugins out of
-# libqt6svg6 into qt6-svg-plugins), and djpeg for the picture benchmark.
-packages+=(libqt6svg6 libjpeg-turbo-progs)
-if apt-cache show qt6-svg-plugins >/dev/null 2>&1; then
-    packages+=(qt6-svg-plugins)
-fi
+# djpeg, the floor the picture benchmark measures against.
+packages+=(libjpeg-turbo-progs)
 packages+=("$@")
 
 missing=()
