@@ -1,7 +1,8 @@
 """The world an end-to-end test of Vantoro runs in: its own X display (Xvfb) with a window
-manager, a session bus with the accessibility bus, and the built program started in it. Controls
-are found as a screen reader finds them, over AT-SPI, and used as a person does, with real input
-events from xdotool.
+manager, or a headless Wayland compositor, a session bus with the accessibility bus, and the
+built program started in it. Controls are found as a screen reader finds them, over AT-SPI, and
+used as a person does, with real input events from xdotool (on X11) or through their accessible
+actions (under Wayland, which xdotool does not reach).
 
 Run by /usr/bin/python3, which has Debian's pyatspi."""
 
