@@ -12,6 +12,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -105,12 +106,19 @@ def on_screen(s, x, y, width, height):
 def pane_shows(s, shot, pane, picture):
     """The pane shows picture (an array of its pixels), fitted at its top-left corner keeping
     its proportions and stretched straight to the device pixels of that rectangle, with only
-    background beside or below it."""
+    background beside or below it. A display shows a repaint some time after the captions
+    change: while the pane differs, new screenshots are taken for a few seconds."""
     x, y, width, height = in_window(s, pane)
     fitted = pictures.fit_inside(width, height, picture.shape[1], picture.shape[0])
     drawn = on_screen(s, x, y, *fitted)
     expected = pictures.resized(picture, drawn[2], drawn[3])
-    difference = abs(pictures.shot_area(shot, *drawn) - expected).mean()
+    deadline = time.monotonic() + 3
+    while True:
+        difference = abs(pictures.shot_area(shot, *drawn) - expected).mean()
+        if difference < 2 or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
+        shot = s.screenshot()
     print(f"pane at {drawn} (device pixels): {difference:.2f} levels off the picture "
           f"resized to {drawn[2]} x {drawn[3]}")
     check(difference < 2, f"pane at {drawn} (device pixels) differs by {difference:.1f} levels "
