@@ -1,19 +1,24 @@
 """The world an end-to-end test of Vantoro runs in: its own X display (Xvfb) with a window
-manager, a session bus with the accessibility bus, and the built program started in it. Controls
-are found as a screen reader finds them, over AT-SPI, and used as a person does, with real input
-events from xdotool.
+manager, or a headless Wayland compositor, a session bus with the accessibility bus, and the
+built program started in it. Controls are found as a screen reader finds them, over AT-SPI, and
+used as a person does, with real input events from xdotool (on X11) or through their accessible
+actions (under Wayland, which xdotool does not reach).
 
 Run by /usr/bin/python3, which has Debian's pyatspi."""
 
+import glob
+import json
 import os
+import pwd
 import shutil
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop_session import (SKIP, Missing, Processes, Screenshot, find_tool,  # noqa: E402,F401
-                             start_accessibility_bus, start_openbox, start_session_bus,
+from desktop_session import (SKIP, Missing, Processes, Screenshot,  # noqa: E402,F401
+                             become_unprivileged, find_tool, start_accessibility_bus,
+                             start_mutter, start_openbox, start_session_bus, start_sway,
                              start_xvfb, wait_for)
 
 try:
@@ -22,6 +27,7 @@ except ImportError as error:  # the session says so when it starts, naming the p
     pyatspi, PYATSPI_MISSING = None, error
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
+QT_WAYLAND_PLUGINS = "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"
 
 
 class Session:
@@ -51,6 +57,17 @@ class Session:
         return self
 
     def _start(self):
+        self._prepare_home()
+        self.env["DISPLAY"] = start_xvfb(self.processes, *self.screen)
+        self._start_buses()
+        start_openbox(self.processes, self.env, self.home)
+        # The first key from xdotool switches the server's keyboard to the XTEST one, which
+        # makes openbox grab its key bindings again; a key pressed meanwhile (Alt+F4) would miss
+        # them. Have the switch happen now, long before the program starts.
+        self.xdotool("key", "shift")
+
+    def _prepare_home(self):
+        """The environment of the session's programs: folders of their own under the home."""
         runtime = os.path.join(self.home, "runtime")
         os.mkdir(runtime, 0o700)
         self.env = {
@@ -76,15 +93,9 @@ class Session:
         for folder in ["config", "data", "cache", "tmp"]:
             os.makedirs(os.path.join(self.home, folder), exist_ok=True)
 
-        self.env["DISPLAY"] = start_xvfb(self.processes, *self.screen)
+    def _start_buses(self):
         self.env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(self.processes, self.env)
         start_accessibility_bus(self.processes, self.env)
-        start_openbox(self.processes, self.env, self.home)
-        # The first key from xdotool switches the server's keyboard to the XTEST one, which
-        # makes openbox grab its key bindings again; a key pressed meanwhile (Alt+F4) would miss
-        # them. Have the switch happen now, long before the program starts.
-        self.xdotool("key", "shift")
-
         # pyatspi finds the accessibility bus through the session bus of this process, which
         # it looks up when first asked for the desktop.
         os.environ.update(self.env)
@@ -99,9 +110,8 @@ class Session:
 
     # ---- the program ----
 
-    def start_program(self, cwd, path_first=None):
-        """Starts the program in folder cwd, with the folder path_first ahead on its PATH, and
-        waits until its main window is shown and known on the accessibility bus."""
+    def program_env(self, path_first=None):
+        """The program's environment, with the folder path_first ahead on its PATH."""
         env = dict(self.env)
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env["QT_QPA_PLATFORM"] = "xcb"
@@ -109,19 +119,28 @@ class Session:
             env["QT_SCALE_FACTOR"] = str(self.scale)
         if path_first:
             env["PATH"] = path_first + ":" + env["PATH"]
-        self.app_process = subprocess.Popen([self.program], cwd=cwd, env=env,
+        return env
+
+    def start_program(self, cwd, path_first=None):
+        """Starts the program in folder cwd, with the folder path_first ahead on its PATH, and
+        waits until its main window is shown and known on the accessibility bus."""
+        self.app_process = subprocess.Popen([self.program], cwd=cwd,
+                                            env=self.program_env(path_first),
                                             stdin=subprocess.DEVNULL)
+        self._await_mapping()
+        self.app = wait_for("Vantoro on the accessibility bus", self._find_app, timeout=20)
+        # Qt presents a plain top-level widget as a client area: the filler role.
+        self.window = wait_for("the main window", lambda: self.find_in(
+            self.app, pyatspi.ROLE_FILLER, "Vantoro", showing=True))
+        return self.app
+
+    def _await_mapping(self):
         # Where the window is the moment it is mapped, to see that it does not move after.
         window_id = wait_for("the window to be mapped", lambda: self.run_text(
             "xdotool", "search", "--onlyvisible", "--pid", str(self.app_process.pid),
             "--name", "^Vantoro$").split(), timeout=20, interval=0.005)[0]
         self.first_position = self.client_position(window_id)
         self.window_id = window_id
-        self.app = wait_for("Vantoro on the accessibility bus", self._find_app, timeout=20)
-        # Qt presents a plain top-level widget as a client area: the filler role.
-        self.window = wait_for("the main window", lambda: self.find_in(
-            self.app, pyatspi.ROLE_FILLER, "Vantoro", showing=True))
-        return self.app
 
     def _find_app(self):
         desktop = pyatspi.Registry.getDesktop(0)
@@ -144,6 +163,10 @@ class Session:
 
     def client_position(self, window_id):
         return self.client_geometry(window_id)[:2]
+
+    def client_origin(self):
+        """Where the main window's client area starts on the screen, in device pixels."""
+        return self.client_position(self.window_id)
 
     def active_window(self):
         """The window the window manager holds active (_NET_ACTIVE_WINDOW), or None."""
@@ -269,6 +292,17 @@ class Session:
         self.xdotool("mousemove", str(round((x + width / 2) * ratio)),
                      str(round((y + height / 2) * ratio)), "click", "1")
 
+    def press(self, node):
+        """Presses a button or a link as a person does."""
+        self.click(node)
+
+    def choose_file(self, dialog, edit, name):
+        """Types name into the file dialog's name field edit and accepts it with Enter."""
+        wait_for("the file name field to have the focus", lambda: "focused" in self.states(edit))
+        self.key("ctrl+a")
+        self.type(name)
+        self.key("Return")
+
     def key(self, *keys):
         self.xdotool("key", "--delay", "30", *keys)
 
@@ -277,6 +311,101 @@ class Session:
 
     def screenshot(self):
         return Screenshot.of_x_screen(self.env)
+
+
+class WaylandSession(Session):
+    """The program under a Wayland compositor started here without a screen: mutter (GNOME's)
+    or sway (wlroots'), with a session bus and the accessibility bus. xdotool does not reach
+    Wayland: buttons are pressed through their accessible action and file names set as
+    editable text, as a screen reader may. sway refuses to run as root: run as root, the whole
+    case gives root up for the user nobody first."""
+
+    def __init__(self, program, compositor, screen=(1800, 1200), scale=None):
+        self.program = program
+        self.compositor = compositor
+        self.screen = screen
+        self.scale = scale
+        self.processes = Processes()
+        self.app_process = None
+        find_tool(compositor, compositor)
+        if compositor == "sway":
+            find_tool("swaymsg", "sway")
+            find_tool("grim", "grim")
+        if not glob.glob(QT_WAYLAND_PLUGINS):
+            raise Missing("Qt's Wayland platform plugin is not installed (package qt6-wayland)")
+        if pyatspi is None:
+            raise Missing(f"python3-pyatspi is not installed for /usr/bin/python3 "
+                          f"({PYATSPI_MISSING})")
+
+    def __enter__(self):
+        if self.compositor == "sway" and os.geteuid() == 0:
+            self._give_up_root()
+        return super().__enter__()
+
+    @staticmethod
+    def _give_up_root():
+        # Screenshots kept go to a folder the user may write.
+        shots = os.environ.get("VANTORO_E2E_SHOTS")
+        if shots:
+            shots = os.path.join(shots, "unprivileged")
+            os.makedirs(shots, exist_ok=True)
+            nobody = pwd.getpwnam("nobody")
+            os.chown(shots, nobody.pw_uid, nobody.pw_gid)
+            os.environ["VANTORO_E2E_SHOTS"] = shots
+        become_unprivileged("nobody")
+
+    def _start(self):
+        self._prepare_home()
+        self._start_buses()
+        log = open(os.path.join(self.home, self.compositor + ".log"), "w")
+        if self.compositor == "mutter":
+            self.env["WAYLAND_DISPLAY"] = start_mutter(self.processes, self.env, *self.screen,
+                                                       log)
+        else:
+            self.env["WAYLAND_DISPLAY"], self.env["SWAYSOCK"] = start_sway(
+                self.processes, self.env, *self.screen, self.scale or 1, log)
+
+    def program_env(self, path_first=None):
+        env = super().program_env(path_first)
+        env["QT_QPA_PLATFORM"] = "wayland"
+        # The compositor tells the scale.
+        env.pop("QT_SCALE_FACTOR", None)
+        return env
+
+    def _await_mapping(self):
+        pass  # no window ids: the window is found on the accessibility bus
+
+    def client_origin(self):
+        """Where sway shows the main window, in device pixels: its place in sway's tree is in
+        logical ones."""
+        tree = json.loads(self.run_text("swaymsg", "-t", "get_tree"))
+        queue = [tree]
+        while queue:
+            node = queue.pop(0)
+            if node.get("pid") == self.app_process.pid and node.get("app_id"):
+                ratio = self.scale or 1
+                return (round((node["rect"]["x"] + node["window_rect"]["x"]) * ratio),
+                        round((node["rect"]["y"] + node["window_rect"]["y"]) * ratio))
+            queue += node.get("nodes", []) + node.get("floating_nodes", [])
+        raise AssertionError("sway does not show the program's window")
+
+    def press(self, node):
+        action = node.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        if "Press" not in names:
+            raise AssertionError(f"{node.name!r} cannot be pressed; its actions are {names}")
+        action.doAction(names.index("Press"))
+
+    def choose_file(self, dialog, edit, name):
+        """Sets the file dialog's name field to name and presses its Open or Save button."""
+        edit.queryEditableText().setTextContents(name)
+        wait_for(f"the file name {name!r}", lambda: self.text_of(edit) == name)
+        accept = "Save" if dialog.name.startswith("Save") else "Open"
+        self.press(wait_for(f"the dialog's {accept} button", lambda: self.find_in(
+            dialog, pyatspi.ROLE_PUSH_BUTTON, accept, showing=True)))
+
+    def screenshot(self):
+        return Screenshot.of_wayland_output(self.env)
 
 
 def run(cases, argv=None):

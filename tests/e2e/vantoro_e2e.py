@@ -12,11 +12,12 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Session, find_tool, pyatspi,  # noqa: E402
-                         run, wait_for)
+from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Session, WaylandSession,  # noqa: E402
+                         find_tool, pyatspi, run, wait_for)
 from stand_in import add_stand_in, recorded_runs  # noqa: E402  (in tests/support)
 import pictures  # noqa: E402
 
@@ -97,7 +98,7 @@ def in_window(s, node):
 def on_screen(s, x, y, width, height):
     """The screen's device pixels that a rectangle of the window's logical pixels covers: each
     edge mapped on its own, halves rounded up, as the program and Qt map them."""
-    client_x, client_y = s.client_position(s.window_id)
+    client_x, client_y = s.client_origin()
     edges = [pictures.device_edge(v, s.scale or 1) for v in (x, y, x + width, y + height)]
     return (client_x + edges[0], client_y + edges[1], edges[2] - edges[0], edges[3] - edges[1])
 
@@ -105,12 +106,19 @@ def on_screen(s, x, y, width, height):
 def pane_shows(s, shot, pane, picture):
     """The pane shows picture (an array of its pixels), fitted at its top-left corner keeping
     its proportions and stretched straight to the device pixels of that rectangle, with only
-    background beside or below it."""
+    background beside or below it. A display shows a repaint some time after the captions
+    change: while the pane differs, new screenshots are taken for a few seconds."""
     x, y, width, height = in_window(s, pane)
     fitted = pictures.fit_inside(width, height, picture.shape[1], picture.shape[0])
     drawn = on_screen(s, x, y, *fitted)
     expected = pictures.resized(picture, drawn[2], drawn[3])
-    difference = abs(pictures.shot_area(shot, *drawn) - expected).mean()
+    deadline = time.monotonic() + 3
+    while True:
+        difference = abs(pictures.shot_area(shot, *drawn) - expected).mean()
+        if difference < 2 or time.monotonic() > deadline:
+            break
+        time.sleep(0.1)
+        shot = s.screenshot()
     print(f"pane at {drawn} (device pixels): {difference:.2f} levels off the picture "
           f"resized to {drawn[2]} x {drawn[3]}")
     check(difference < 2, f"pane at {drawn} (device pixels) differs by {difference:.1f} levels "
@@ -182,21 +190,16 @@ class Vantoro:
     def choose(self, title, name):
         """Types name into the file dialog titled title and accepts it with Enter."""
         dialog = self.dialog(title)
-        edit = self.file_name_edit(dialog)
-        wait_for("the file name field to have the focus",
-                 lambda: "focused" in self.s.states(edit))
-        self.s.key("ctrl+a")
-        self.s.type(name)
-        self.s.key("Return")
+        self.s.choose_file(dialog, self.file_name_edit(dialog), name)
         return dialog
 
     def open(self, name):
-        self.s.click(self.button["Open ..."])
+        self.s.press(self.button["Open ..."])
         dialog = self.choose("Open", name)
         self.s.wait_gone(dialog)
 
     def shrink(self):
-        self.s.click(self.button["Shrink"])
+        self.s.press(self.button["Shrink"])
 
     def start_with_shrunk_beach(self):
         """Starts the program, opens the made beach.jpg and shrinks it at 30%; returns the
@@ -644,6 +647,37 @@ def keyboard_only(program):
         v.close_window()
 
 
+def under_wayland(program, compositor, scale=None):
+    """Under a Wayland compositor: the window shows its controls to a screen reader; Open,
+    Shrink and Save work through the accessible actions and the file dialogs' name fields. On
+    sway, which takes screenshots, each pane shows its picture at the output's device pixels."""
+    scene = Scene(scale or 1)
+    with WaylandSession(program, compositor, scale=scale) as s:
+        v = Vantoro(s)
+        scene.make_photo(v.path("beach.jpg"))
+        v.start()
+        equal(s.extents(s.window)[2:], (775, 513), "client size")
+        equal(v.source_pane.description, "No picture opened", "source pane")
+
+        v.open("beach.jpg")
+        v.wait_caption(v.source_label,
+                       size_report(*scene.photo, os.path.getsize(v.path("beach.jpg"))))
+        v.shrink()
+        wait_for("the result's report",
+                 lambda: v.result_label.name.startswith("Size: %dx%d , " % scene.shrunk))
+        if compositor == "sway":
+            shot = keep_shot(s, f"wayland-{compositor}{scene.tag}")
+            pane_shows(s, shot, v.source_pane, source_picture(v.path("beach.jpg")))
+            pane_shows(s, shot, v.result_pane, result_picture(v.path("beach.jpg"), scene.shrunk))
+
+        s.press(v.button["Save..."])
+        dialog = v.choose("Save As", "small")
+        s.wait_gone(dialog)
+        wait_for("small.jpg", lambda: os.path.exists(v.path("small.jpg")))
+        wait_for("small.jpg to be complete", lambda: size_report(
+            *scene.shrunk, os.path.getsize(v.path("small.jpg"))) == v.result_label.name)
+
+
 CASES = {
     "start": start_and_close,
     "open": open_dialog,
@@ -653,6 +687,10 @@ CASES = {
     "mail": send_by_mail,
     "home_link": home_link,
     "keyboard": keyboard_only,
+    "wayland_mutter": functools.partial(under_wayland, compositor="mutter"),
+    # Fractional scales need Qt 6.5 (wp_fractional_scale_v1); Debian 12 has 6.4.
+    "wayland_sway_scale1": functools.partial(under_wayland, compositor="sway"),
+    "wayland_sway_scale2": functools.partial(under_wayland, compositor="sway", scale=2),
 }
 # The start, open and shrink cases with Qt drawing at 2, 1.5 and 1.25 device pixels per pixel:
 # start_scale2, open_scale1_5 and so on.

@@ -10,7 +10,9 @@ As a command, for shell scripts:
 becomes an Xvfb on a free display with a WIDTHxHEIGHT screen, and writes the display's number
 and a newline to standard output once the server takes connections."""
 
+import glob
 import os
+import pwd
 import shutil
 import signal
 import subprocess
@@ -139,6 +141,59 @@ def start_openbox(processes, env, folder):
     processes.spawn([find_tool("openbox", "openbox"), "--sm-disable", "--startup",
                      f"{find_tool('touch')} {ready}"], env)
     wait_for("the window manager", lambda: os.path.exists(ready), timeout=20)
+
+
+def _wayland_socket(processes, env, compositor):
+    """Waits for the compositor's socket in env's private XDG_RUNTIME_DIR and returns its name
+    (for WAYLAND_DISPLAY); fails when the compositor ends first."""
+    def socket():
+        if processes.started[-1].poll() is not None:
+            raise AssertionError(f"{compositor} ended with exit code "
+                                 f"{processes.started[-1].returncode}")
+        found = [path for path in glob.glob(os.path.join(env["XDG_RUNTIME_DIR"], "wayland-*"))
+                 if not path.endswith(".lock")]
+        return os.path.basename(found[0]) if found else None
+    return wait_for(f"{compositor}'s Wayland socket", socket, timeout=20)
+
+
+def start_mutter(processes, env, width, height, log):
+    """Starts GNOME's compositor without a screen or X11, with one virtual monitor of width x
+    height, on env's session bus (which it needs); returns its WAYLAND_DISPLAY. Its messages go
+    to the file log."""
+    processes.spawn([find_tool("mutter", "mutter"), "--wayland", "--no-x11", "--headless",
+                     "--virtual-monitor", f"{width}x{height}"], env, stdout=log, stderr=log)
+    return _wayland_socket(processes, env, "mutter")
+
+
+def start_sway(processes, env, width, height, scale, log):
+    """Starts sway on wlroots' headless backend with one output of width x height device pixels
+    at scale, new windows floating at their own size and without borders; returns its
+    WAYLAND_DISPLAY and its SWAYSOCK. Its messages go to the file log. sway does not run as
+    root."""
+    config = os.path.join(env["XDG_RUNTIME_DIR"], "sway.config")
+    with open(config, "w") as out:
+        out.write(f"output HEADLESS-1 mode {width}x{height} scale {scale}\n"
+                  "xwayland disable\n"
+                  "default_border none\n"
+                  "default_floating_border none\n"
+                  "for_window [app_id=\".*\"] floating enable\n")
+    env = dict(env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1")
+    processes.spawn([find_tool("sway", "sway"), "--config", config], env, stdout=log, stderr=log)
+    display = _wayland_socket(processes, env, "sway")
+    ipc = wait_for("sway's IPC socket", lambda: glob.glob(
+        os.path.join(env["XDG_RUNTIME_DIR"], "sway-ipc.*.sock")))
+    return display, ipc[0]
+
+
+def become_unprivileged(user="nobody"):
+    """When this process runs as root, gives root up for user for the rest of its life (and
+    that of all it starts after), as programs that refuse to run as root need."""
+    if os.geteuid() != 0:
+        return
+    entry = pwd.getpwnam(user)
+    os.setgroups([])
+    os.setgid(entry.pw_gid)
+    os.setuid(entry.pw_uid)
 
 
 class Screenshot:
