@@ -37,12 +37,15 @@ class Session:
     def __init__(self, program, screen=(SCREEN_WIDTH, SCREEN_HEIGHT), scale=None):
         """A session for program on an X screen of screen (width, height) device pixels; with
         scale, Qt draws the program at that many device pixels per logical pixel."""
+        self.tools = {name: find_tool(name) for name in ["xdotool", "xprop", "xwininfo"]}
+        self._set_up(program, screen, scale)
+
+    def _set_up(self, program, screen, scale):
         self.program = program
         self.screen = screen
         self.scale = scale
         self.processes = Processes()
         self.app_process = None
-        self.tools = {name: find_tool(name) for name in ["xdotool", "xprop", "xwininfo"]}
         if pyatspi is None:
             raise Missing(f"python3-pyatspi is not installed for /usr/bin/python3 "
                           f"({PYATSPI_MISSING})")
@@ -321,21 +324,16 @@ class WaylandSession(Session):
     case gives root up for the user nobody first."""
 
     def __init__(self, program, compositor, screen=(1800, 1200), scale=None):
-        self.program = program
+        """A session for program under compositor ("mutter" or "sway") with an output of
+        screen (width, height) device pixels; sway shows it at scale."""
         self.compositor = compositor
-        self.screen = screen
-        self.scale = scale
-        self.processes = Processes()
-        self.app_process = None
         find_tool(compositor, compositor)
         if compositor == "sway":
             find_tool("swaymsg", "sway")
             find_tool("grim", "grim")
         if not glob.glob(QT_WAYLAND_PLUGINS):
             raise Missing("Qt's Wayland platform plugin is not installed (package qt6-wayland)")
-        if pyatspi is None:
-            raise Missing(f"python3-pyatspi is not installed for /usr/bin/python3 "
-                          f"({PYATSPI_MISSING})")
+        self._set_up(program, screen, scale)
 
     def __enter__(self):
         if self.compositor == "sway" and os.geteuid() == 0:

@@ -33,13 +33,14 @@ def make_detailed(path, width, height, variant=0):
     first and enlarged after, as a preview drawn at the wrong size is, they blur into grey and
     blocks."""
     np = need_numpy()
-    y, x = np.mgrid[0:height, 0:width]
+    x = np.arange(width, dtype=np.int32)[None, :]
+    y = np.arange(height, dtype=np.int32)[:, None]
     period = 6 + 2 * ((x * 5) // width)
     on = ((x // (period // 2) + y // 5 + variant) % 2) == 0
     red = np.where(on, 40 + 200 * x // width, 250 - 200 * x // width)
     green = np.where(on, 220 - 180 * y // height, 30 + 180 * y // height)
     blue = (x + 3 * y + 80 * variant) % 256
-    pixels = np.stack([red, green, blue], axis=-1).astype(np.uint8)
+    pixels = np.stack(np.broadcast_arrays(red, green, blue), axis=-1).astype(np.uint8)
     header = f"P6\n{width} {height}\n255\n".encode()
     with open(path, "wb") as out:
         subprocess.run([find_tool("cjpeg", "libjpeg-turbo-progs"), "-quality", "95", "-sample",
