@@ -28,6 +28,17 @@ except ImportError as error:  # the session says so when it starts, naming the p
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
 QT_WAYLAND_PLUGINS = "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"
+QT_WAYLAND_CLIENT = "/usr/lib/*/libQt6WaylandClient.so.6"
+
+
+def qt_draws_fractional_scales():
+    """Whether Qt's Wayland client speaks wp_fractional_scale_v1 (Qt 6.5 and later): without
+    it Qt draws at the next whole scale and the compositor shrinks the window, blurred."""
+    for path in glob.glob(QT_WAYLAND_CLIENT):
+        with open(path, "rb") as library:
+            if b"wp_fractional_scale_manager_v1" in library.read():
+                return True
+    return False
 
 
 class Session:
@@ -333,6 +344,9 @@ class WaylandSession(Session):
             find_tool("grim", "grim")
         if not glob.glob(QT_WAYLAND_PLUGINS):
             raise Missing("Qt's Wayland platform plugin is not installed (package qt6-wayland)")
+        if scale and scale != int(scale) and not qt_draws_fractional_scales():
+            raise Missing("Qt's Wayland client lacks wp_fractional_scale_v1 for a scale of "
+                          f"{scale} (it needs Qt 6.5 or later)")
         self._set_up(program, screen, scale)
 
     def __enter__(self):

@@ -688,9 +688,11 @@ CASES = {
     "home_link": home_link,
     "keyboard": keyboard_only,
     "wayland_mutter": functools.partial(under_wayland, compositor="mutter"),
-    # Fractional scales need Qt 6.5 (wp_fractional_scale_v1); Debian 12 has 6.4.
     "wayland_sway_scale1": functools.partial(under_wayland, compositor="sway"),
     "wayland_sway_scale2": functools.partial(under_wayland, compositor="sway", scale=2),
+    # Fractional scales need Qt 6.5 (wp_fractional_scale_v1): they skip on Debian 12's 6.4.
+    "wayland_sway_scale1_5": functools.partial(under_wayland, compositor="sway", scale=1.5),
+    "wayland_sway_scale1_25": functools.partial(under_wayland, compositor="sway", scale=1.25),
 }
 # The start, open and shrink cases with Qt drawing at 2, 1.5 and 1.25 device pixels per pixel:
 # start_scale2, open_scale1_5 and so on.
