@@ -167,7 +167,9 @@ def start_mutter(processes, env, width, height, log):
 
 def start_sway(processes, env, width, height, scale, log):
     """Starts sway on wlroots' headless backend with one output of width x height device pixels
-    at scale, new windows floating at their own size and without borders; returns its
+    at scale, new windows floating at their own size and without borders, their top-left corner
+    at (100, 40) logical pixels, a whole device pixel at the scales 1, 1.25, 1.5 and 2 (at a
+    fraction of one, sway would resample the whole window); returns its
     WAYLAND_DISPLAY and its SWAYSOCK. Its messages go to the file log. sway does not run as
     root."""
     config = os.path.join(env["XDG_RUNTIME_DIR"], "sway.config")
@@ -176,7 +178,7 @@ def start_sway(processes, env, width, height, scale, log):
                   "xwayland disable\n"
                   "default_border none\n"
                   "default_floating_border none\n"
-                  "for_window [app_id=\".*\"] floating enable\n")
+                  "for_window [app_id=\".*\"] floating enable, move position 100 40\n")
     env = dict(env, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1")
     processes.spawn([find_tool("sway", "sway"), "--config", config], env, stdout=log, stderr=log)
     display = _wayland_socket(processes, env, "sway")
