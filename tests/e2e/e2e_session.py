@@ -6,11 +6,14 @@ actions (under Wayland, which xdotool does not reach).
 
 Run by /usr/bin/python3, which has Debian's pyatspi."""
 
+import atexit
 import glob
 import json
 import os
 import pwd
+import re
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -29,6 +32,17 @@ except ImportError as error:  # the session says so when it starts, naming the p
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
 QT_WAYLAND_PLUGINS = "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"
 QT_WAYLAND_CLIENT = "/usr/lib/*/libQt6WaylandClient.so.6"
+
+
+def reachable_by_others(path):
+    """Whether a user other than the owner may go through every folder down to path."""
+    folder = os.path.dirname(os.path.abspath(path))
+    while True:
+        if not os.stat(folder).st_mode & stat.S_IXOTH:
+            return False
+        if folder == "/":
+            return True
+        folder = os.path.dirname(folder)
 
 
 def qt_draws_fractional_scales():
@@ -354,14 +368,26 @@ class WaylandSession(Session):
             self._give_up_root()
         return super().__enter__()
 
-    @staticmethod
-    def _give_up_root():
-        # Screenshots kept go to a folder the user may write.
-        shots = os.environ.get("VANTORO_E2E_SHOTS")
-        if shots:
+    def _give_up_root(self):
+        nobody = pwd.getpwnam("nobody")
+        # nobody may not reach the build folder (a clone under /root, or in a folder mktemp
+        # made): it runs a copy of the program, and of the leak checker's suppressions, from a
+        # folder of its own, removed when the case ends.
+        own = tempfile.mkdtemp(prefix="vantoro-e2e-")
+        atexit.register(shutil.rmtree, own, ignore_errors=True)
+        self.program = shutil.copy(self.program, own)
+        options = os.environ.get("LSAN_OPTIONS", "")
+        suppressions = re.search(r"suppressions=([^:]+)", options)
+        if suppressions:
+            copy = shutil.copy(suppressions.group(1), own)
+            os.environ["LSAN_OPTIONS"] = options.replace(suppressions.group(0),
+                                                         "suppressions=" + copy)
+        os.chown(own, nobody.pw_uid, nobody.pw_gid)
+        # Screenshots kept go to a folder the user may write, when it can reach it.
+        shots = os.environ.pop("VANTORO_E2E_SHOTS", None)
+        if shots and reachable_by_others(shots):
             shots = os.path.join(shots, "unprivileged")
             os.makedirs(shots, exist_ok=True)
-            nobody = pwd.getpwnam("nobody")
             os.chown(shots, nobody.pw_uid, nobody.pw_gid)
             os.environ["VANTORO_E2E_SHOTS"] = shots
         become_unprivileged("nobody")
