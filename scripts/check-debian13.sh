@@ -40,6 +40,9 @@ if [ -n "$keep" ]; then
 else
     root=$(mktemp -d /var/tmp/vantoro-debian13.XXXXXX)
 fi
+# The root's own folder is the system's /: users other than root (apt's _apt, the tests' nobody)
+# must get through it, and mktemp makes it private.
+chmod 755 "$root"
 
 # One run per root at a time: two would share its mounts.
 exec 9>"$root.lock"
@@ -50,7 +53,7 @@ cleanup() {
     for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
         umount -l "${mounted[i]}" 2>/dev/null || true
     done
-    [ -z "$keep" ] && rm -rf --one-file-system "$root"
+    [ -z "$keep" ] && rm -rf --one-file-system "$root" "$root.debootstrap.log"
     rm -f "$root.lock"
 }
 trap cleanup EXIT
