@@ -76,13 +76,16 @@ root=$work/root
 dpkg-deb --extract "$deb" "$root"
 entry=$root/usr/share/applications/vantoro.desktop
 metainfo=$root/usr/share/metainfo/example.quennick.vantoro.metainfo.xml
-# Hints fail too, apart from appstreamcli's note that the home page's domain is under a test TLD.
+# Hints fail too, apart from appstreamcli's note that the home page's domain is under a test TLD,
+# and AppStream 1.0's (Debian 13's) notes that <developer_name> is deprecated for <developer>:
+# AppStream 0.16 (Debian 12's) knows only <developer_name>, and 1.0 still reads it.
 if ! desktop-file-validate "$entry" >"$work/desktop.log" 2>&1 || [ -s "$work/desktop.log" ]; then
     cat "$work/desktop.log"
     fail "desktop-file-validate finds faults in the desktop entry"
 fi
 if ! appstreamcli validate --no-net --no-color "$metainfo" >"$work/appstream.log" 2>&1 ||
-    grep -E '^[EWIP]: ' "$work/appstream.log" | grep -qv ' cid-maybe-not-rdns '; then
+    grep -E '^[EWIP]: ' "$work/appstream.log" |
+    grep -qvE ' (cid-maybe-not-rdns|developer-name-tag-deprecated|developer-info-missing)( |$)'; then
     cat "$work/appstream.log"
     fail "appstreamcli finds faults in the metainfo"
 fi
