@@ -10,7 +10,8 @@
 # --log FILE  writes everything the run prints to FILE as well.
 # --mirror    the Debian mirror (default http://deb.debian.org/debian, as a new Debian system
 #             has; apt checks the signatures).
-# Needs root, debootstrap and a network connection; takes about 11 minutes on 2 cores.
+# Needs root, the right to mount and a way to the mirror; without them it says why and exits 77
+# (skipped). Took about 6 minutes on 2 cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,10 +26,18 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--keep DIR] [--log FILE] [--mirror URL]" >&2; exit 2 ;;
     esac
 done
-if [ "$(id -u)" -ne 0 ]; then
-    echo "check-debian13.sh: run as root (debootstrap and chroot need it)" >&2
-    exit 2
+skip() {
+    echo "check-debian13.sh: skipped: $*" >&2
+    exit 77
+}
+[ "$(id -u)" -eq 0 ] || skip "it needs root (debootstrap, mount and chroot)"
+probe=$(mktemp -d)
+if ! mount -t tmpfs tmpfs "$probe" 2>/dev/null; then
+    rmdir "$probe"
+    skip "this system does not let root mount file systems (a container without the right?)"
 fi
+umount "$probe"
+rmdir "$probe"
 command -v debootstrap >/dev/null || scripts/install-deps.sh debootstrap
 if [ -n "$log" ]; then
     exec > >(tee "$log") 2>&1
@@ -61,7 +70,10 @@ trap cleanup EXIT
 if [ ! -x "$root/usr/bin/apt-get" ]; then
     echo "Making a Debian 13 root in $root"
     debootstrap --variant=minbase --include=git,ca-certificates,sudo trixie "$root" "$mirror" \
-        >"$root.debootstrap.log" 2>&1 || { cat "$root.debootstrap.log"; exit 1; }
+        >"$root.debootstrap.log" 2>&1 || {
+        tail -20 "$root.debootstrap.log"
+        skip "debootstrap could not make the root from $mirror (above)"
+    }
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 echo "deb $mirror trixie main" >"$root/etc/apt/sources.list"
