@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "imaging/resample/AxisPlan.h"
@@ -206,29 +207,23 @@ VANTORO_INLINE void ReduceRowFixed(const uint16_t* middle, const FixedTaps& fixe
     }
 }
 
+// ReduceRowFixed for the layout's number of taps, one of kTaps; false when it is none of them.
+template <int kSourceChannels, int kTargetBytes, int... kTaps>
+VANTORO_INLINE bool ReduceRowWithTaps(std::integer_sequence<int, kTaps...>, const uint16_t* middle,
+                                      const FixedTaps& fixed, uint8_t* out) {
+    return ((fixed.taps == kTaps &&
+             (ReduceRowFixed<kSourceChannels, kTargetBytes, kTaps>(middle, fixed, out), true)) ||
+            ...);
+}
+
 template <int kSourceChannels, int kTargetBytes>
 VANTORO_INLINE void ReduceRowAnyTaps(const uint16_t* middle, const AxisPlan& plan,
                                      const FixedTaps& fixed, uint8_t* out) {
-    switch (fixed.taps) {
-        case 1:
-            return ReduceRowFixed<kSourceChannels, kTargetBytes, 1>(middle, fixed, out);
-        case 2:
-            return ReduceRowFixed<kSourceChannels, kTargetBytes, 2>(middle, fixed, out);
-        case 3:
-            return ReduceRowFixed<kSourceChannels, kTargetBytes, 3>(middle, fixed, out);
-        case 4:
-            return ReduceRowFixed<kSourceChannels, kTargetBytes, 4>(middle, fixed, out);
-        case 5:
-            return ReduceRowFixed<kSourceChannels, kTargetBytes, 5>(middle, fixed, out);
-        case 6:
-            return ReduceRowFixed<kSourceChannels, kTargetBytes, 6>(middle, fixed, out);
-        case 7:
-            return ReduceRowFixed<kSourceChannels, kTargetBytes, 7>(middle, fixed, out);
-        case 8:
-            return ReduceRowFixed<kSourceChannels, kTargetBytes, 8>(middle, fixed, out);
-        default:
-            return ReduceRow<kSourceChannels, kTargetBytes>(middle, plan, out);
-    }
+    // 1 to kMostFixedTaps taps in a loop of fixed length, wider kernels by the plan's own loop.
+    static_assert(kMostFixedTaps == 8);
+    using FixedCounts = std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8>;
+    if (!ReduceRowWithTaps<kSourceChannels, kTargetBytes>(FixedCounts{}, middle, fixed, out))
+        ReduceRow<kSourceChannels, kTargetBytes>(middle, plan, out);
 }
 
 bool Inside(const Bitmap& bitmap, const Rect& r) {
