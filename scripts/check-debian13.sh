@@ -78,18 +78,19 @@ fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 echo "deb $mirror trixie main" >"$root/etc/apt/sources.list"
 
-mount -t proc proc "$root/proc"
-mounted+=("$root/proc")
-mount -t sysfs sysfs "$root/sys"
-mounted+=("$root/sys")
-mount --bind /dev "$root/dev"
-mounted+=("$root/dev")
-mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
-mounted+=("$root/dev/pts")
-mount -t tmpfs tmpfs "$root/dev/shm"
-mounted+=("$root/dev/shm")
-mount -t tmpfs tmpfs "$root/run"
-mounted+=("$root/run")
+# Mounts into the root (mount_at PATH MOUNT-ARGUMENTS...) and remembers it for the clean-up.
+mount_at() {
+    local target=$root$1
+    shift
+    mount "$@" "$target"
+    mounted+=("$target")
+}
+mount_at /proc -t proc proc
+mount_at /sys -t sysfs sysfs
+mount_at /dev --bind /dev
+mount_at /dev/pts -t devpts -o newinstance,ptmxmode=0666 devpts
+mount_at /dev/shm -t tmpfs tmpfs
+mount_at /run -t tmpfs tmpfs
 
 rm -rf "$root/src/vantoro"
 mkdir -p "$root/src"
