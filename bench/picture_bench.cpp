@@ -38,7 +38,7 @@ std::unique_ptr<MemoryStream> ReadWhole(const std::string& path) {
     auto memory = std::make_unique<MemoryStream>();
     if (!memory->SetSize(size))
         return nullptr;
-    if (file.stream->Read(memory->Memory(), static_cast<size_t>(size)) != size)
+    if (file.stream->Read(memory->Memory(), static_cast<size_t>(size)).count != size)
         return nullptr;
     return memory;
 }

@@ -22,9 +22,11 @@ std::string Quoted(const std::string& name) {
     return "\u201C" + name + "\u201D";
 }
 
-// The system's words for the errno behind a result; a failure that left none is an
-// input/output error.
+// Why a file was not written: the encoder's failure, or the system's words for the errno behind
+// the result, where a failure that left none is an input/output error.
 std::string Cause(const Result& result) {
+    if (result.reason == Reason::CannotEncode)
+        return "it could not be encoded as JPEG";
     return std::strerror(result.error != 0 ? result.error : EIO);
 }
 

@@ -1,7 +1,5 @@
 #include "PictureCommands.h"
 
-#include <cerrno>
-
 #include "imaging/HalftoneStretch.h"
 #include "mail/SendFolder.h"
 #include "platform/FileIdentity.h"
@@ -18,12 +16,11 @@ void Tell(StepObserver* observer, Step step) {
 }
 
 // Loads and decodes the bytes of stream into opened, which has its image and file size.
-void LoadAndDecode(platform::Stream& stream, OpenedPicture& opened, StepObserver* observer,
-                   const platform::FileReadStream* file) {
+void LoadAndDecode(platform::Stream& stream, OpenedPicture& opened, StepObserver* observer) {
     opened.image->LoadFromStream(stream);
     Tell(observer, Step::Load);
-    if (file != nullptr && !file->ReadResult().Ok()) {
-        opened.result = FromPlatform(file->ReadResult());
+    if (opened.image->Problem().reason == Reason::CannotRead) {
+        opened.result = opened.image->Problem();
         return;
     }
     (void)opened.image->Bitmap();
@@ -42,7 +39,7 @@ OpenedPicture OpenFile(const std::string& path, StepObserver* observer) {
         return opened;
     }
     opened.fileSize = file.stream->Size();
-    LoadAndDecode(*file.stream, opened, observer, file.stream.get());
+    LoadAndDecode(*file.stream, opened, observer);
     return opened;
 }
 
@@ -50,7 +47,7 @@ OpenedPicture OpenStream(platform::Stream& stream, StepObserver* observer) {
     OpenedPicture opened;
     opened.image = CreateJpegImage();
     opened.fileSize = stream.Size();
-    LoadAndDecode(stream, opened, observer, nullptr);
+    LoadAndDecode(stream, opened, observer);
     return opened;
 }
 
@@ -105,7 +102,7 @@ MailAttachment PrepareMailAttachment(JpegImage& result, const std::string& name,
     platform::MemoryStream encoded;
     result.SaveToStream(encoded);
     if (encoded.Size() == 0)
-        return {{}, {Reason::CannotWrite, EIO}};
+        return {{}, {Reason::CannotEncode}};
     const platform::Result written =
         made.folder->WriteNewFile(name, encoded.Memory(), encoded.Size());
     if (!written.Ok())

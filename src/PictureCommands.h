@@ -75,7 +75,8 @@ struct ShrunkPicture {
 struct MailAttachment {
     /// The attachment's full path: the file inside its new folder; empty unless result is Ok.
     std::string path;
-    /// Ok, or CannotWrite with the errno when the folder or the file could not be made.
+    /// Ok, CannotWrite with the errno when the folder or the file could not be made, or
+    /// CannotEncode when the picture could not be encoded.
     Result result;
 };
 

@@ -12,6 +12,7 @@ enum class Reason {
     CannotOpen,       ///< the file could not be opened (errno)
     CannotRead,       ///< reading the file broke off (errno)
     CannotWrite,      ///< a file could not be written or put in place (errno)
+    CannotEncode,     ///< the picture could not be encoded as JPEG
     FileTooLarge,     ///< the file is larger than the memory one picture may take
     PictureTooLarge,  ///< the picture's bitmap would need more memory than one picture may take
     NotJpeg,          ///< no JPEG data, a damaged header, or 450 bytes or less

@@ -114,7 +114,7 @@ void InitSource(j_decompress_ptr cinfo) {
 
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
     auto* src = reinterpret_cast<StreamSource*>(cinfo->src);
-    size_t n = src->stream->Read(src->buffer, kBlockSize);
+    size_t n = src->stream->Read(src->buffer, kBlockSize).count;
     if (n == 0) {
         if (src->startOfFile)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
@@ -182,7 +182,7 @@ void InitDestination(j_compress_ptr cinfo) {
 
 boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<StreamDestination*>(cinfo->dest);
-    if (dest->stream->Write(dest->buffer, kBlockSize) != kBlockSize)
+    if (!dest->stream->Write(dest->buffer, kBlockSize).result.Ok())
         ERREXIT(cinfo, JERR_FILE_WRITE);
     dest->pub.next_output_byte = dest->buffer;
     dest->pub.free_in_buffer = kBlockSize;
@@ -192,7 +192,7 @@ boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
 void TermDestination(j_compress_ptr cinfo) {
     auto* dest = reinterpret_cast<StreamDestination*>(cinfo->dest);
     const size_t left = kBlockSize - dest->pub.free_in_buffer;
-    if (left > 0 && dest->stream->Write(dest->buffer, left) != left) {
+    if (left > 0 && !dest->stream->Write(dest->buffer, left).result.Ok()) {
         ERREXIT(cinfo, JERR_FILE_WRITE);
     }
 }
@@ -536,6 +536,7 @@ void JpegImage::LoadFromStream(Stream& source) {
     data_ = std::make_unique<JpegData>();
     bitmap_.reset();
     problem_ = Reason::None;
+    readProblem_ = {};
     incomplete_ = false;
 
     auto stream = std::make_unique<MemoryStream>();
@@ -543,7 +544,12 @@ void JpegImage::LoadFromStream(Stream& source) {
         problem_ = Reason::FileTooLarge;
         return;
     }
-    const size_t got = count > 0 ? source.Read(stream->Memory(), static_cast<size_t>(count)) : 0;
+    platform::Transfer read;
+    if (count > 0)
+        read = source.Read(stream->Memory(), static_cast<size_t>(count));
+    // A read that broke off is what the load reports; the bytes it did get are still parsed.
+    readProblem_ = picture::FromPlatform(read.result);
+    const size_t got = read.count;
     if (got < count)
         (void)stream->SetSize(got);
     data_->stream = std::move(stream);
@@ -636,15 +642,17 @@ uint64_t JpegImage::EncodedSize() {
 picture::Result JpegImage::WriteFile(const std::string& path) {
     if (IsEmpty())
         return {Reason::CannotWrite};
+    const uint64_t size = EncodedSize();
+    if (size == 0)
+        return {Reason::CannotEncode};
     auto file = platform::FileWriteStream::Create(path);
     if (!file.stream)
         return picture::FromPlatform(file.result);
-    SaveToStream(*file.stream);
-    if (file.stream->Position() == 0) {
-        // Nothing was written; the temporary file goes away with the stream.
-        return picture::FromPlatform(platform::SystemFailure(platform::Reason::CannotWrite,
-                                                             file.stream->WriteResult().error));
-    }
+    // On a failure the temporary file goes away with the stream; the target stays as it was.
+    const platform::Transfer written =
+        file.stream->Write(data_->stream->Memory(), static_cast<size_t>(size));
+    if (!written.result.Ok())
+        return picture::FromPlatform(written.result);
     return picture::FromPlatform(file.stream->Commit());
 }
 
@@ -657,5 +665,6 @@ void JpegImage::AssignBitmap(std::unique_ptr<imaging::Bitmap> bitmap) {
     data_ = std::make_unique<JpegData>();
     bitmap_ = std::move(bitmap);
     problem_ = bitmap_ ? Reason::None : Reason::PictureTooLarge;
+    readProblem_ = {};
     incomplete_ = false;
 }

@@ -62,7 +62,7 @@ public:
 
     /// Writes the compressed data into a file that replaces path only once it is complete; an
     /// existing file stays untouched on any failure. Nothing happens for an empty picture, which
-    /// gives CannotWrite with no errno.
+    /// gives CannotWrite with no errno, nor when the bitmap cannot be encoded (CannotEncode).
     [[nodiscard]] picture::Result WriteFile(const std::string& path);
     /// WriteFile, answering only whether the file was written.
     [[nodiscard]] bool SaveToFile(const std::string& path) { return WriteFile(path).Ok(); }
@@ -72,8 +72,12 @@ public:
     /// The same for a bitmap the caller no longer needs: it becomes the picture without a copy.
     void AssignBitmap(std::unique_ptr<imaging::Bitmap> bitmap);
 
-    /// Why the last load, decode or assignment left no bitmap to offer; Ok when nothing did.
-    [[nodiscard]] picture::Result Problem() const { return {problem_}; }
+    /// Why the last load, decode or assignment left no bitmap to offer, or CannotRead with the
+    /// errno when the last load's read broke off (the bytes it got are still the data); Ok when
+    /// nothing went wrong.
+    [[nodiscard]] picture::Result Problem() const {
+        return readProblem_.Ok() ? picture::Result{problem_} : readProblem_;
+    }
     /// True when the decoded bitmap holds only part of the picture: the data ended early or the
     /// decode broke off, and the rest was filled in or left black.
     [[nodiscard]] bool Incomplete() const { return incomplete_; }
@@ -96,6 +100,8 @@ private:
     std::unique_ptr<PendingDecode> pending_;
     std::unique_ptr<imaging::Bitmap> bitmap_;
     picture::Reason problem_ = picture::Reason::None;
+    /// How the last load's read of its stream ended.
+    picture::Result readProblem_;
     bool incomplete_ = false;
 };
 

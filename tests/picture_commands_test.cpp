@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include "Messages.h"
 #include "imaging/HalftoneStretch.h"
 #include "mail/SimpleMapi.h"
@@ -132,6 +136,40 @@ TEST(PictureOpen, AFileTooLargeToReadIsNotAPictureTooLarge) {
     EXPECT_EQ(opened.image->Width(), 0);
     EXPECT_NE(messages::AfterOpen("photo.jpg", opened).find("the file does not fit"),
               std::string::npos);
+}
+
+// A read that breaks off, as on a failing disk or a vanished network share, is told with the
+// system's cause, not as a damaged picture.
+TEST(PictureOpen, AReadThatBreaksOffIsToldWithItsCause) {
+    class BreakingStream final : public platform::Stream {
+    public:
+        explicit BreakingStream(Bytes bytes) : bytes_(std::move(bytes)) {}
+        uint64_t Size() const override { return bytes_.size(); }
+        uint64_t Position() const override { return position_; }
+        bool SetPosition(uint64_t position) override {
+            position_ = position;
+            return position <= bytes_.size();
+        }
+        platform::Transfer Read(void* buffer, size_t count) override {
+            const size_t half = std::min<size_t>(count, bytes_.size() - position_) / 2;
+            std::memcpy(buffer, bytes_.data() + position_, half);
+            position_ += half;
+            return {half, platform::SystemFailure(platform::Reason::CannotRead, EIO)};
+        }
+        platform::Transfer Write(const void*, size_t) override {
+            return {0, platform::SystemFailure(platform::Reason::CannotWrite, EBADF)};
+        }
+
+    private:
+        Bytes bytes_;
+        uint64_t position_ = 0;
+    };
+    BreakingStream file(fixtures::Encode(fixtures::PhotoLike(320, 240)));
+    const picture::OpenedPicture opened = picture::OpenStream(file);
+    EXPECT_EQ(opened.result, (Result{Reason::CannotRead, EIO}));
+    EXPECT_EQ(opened.image->Problem(), (Result{Reason::CannotRead, EIO}));
+    EXPECT_EQ(messages::AfterOpen("photo.jpg", opened),
+              "Vantoro could not read all of \u201Cphoto.jpg\u201D: Input/output error.");
 }
 
 // ---- Shrink ----

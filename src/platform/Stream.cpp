@@ -34,10 +34,14 @@ Opened<FileReadStream> FileReadStream::Open(const std::string& path) {
     if (fd < 0)
         return {nullptr, SystemFailure(Reason::CannotOpen, errno)};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
         return {nullptr, SystemFailure(Reason::CannotOpen, error)};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {nullptr, SystemFailure(Reason::CannotOpen, S_ISDIR(st.st_mode) ? EISDIR : EINVAL)};
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
@@ -45,10 +49,6 @@ Opened<FileReadStream> FileReadStream::Open(const std::string& path) {
     return {
         std::unique_ptr<FileReadStream>(new FileReadStream(fd, static_cast<uint64_t>(st.st_size))),
         {}};
-}
-
-Result FileReadStream::ReadResult() const {
-    return lastError_ == 0 ? Result{} : SystemFailure(Reason::CannotRead, lastError_);
 }
 
 FileReadStream::~FileReadStream() {
@@ -62,17 +62,14 @@ bool FileReadStream::SetPosition(uint64_t position) {
     return true;
 }
 
-size_t FileReadStream::Read(void* buffer, size_t count) {
+Transfer FileReadStream::Read(void* buffer, size_t count) {
     const Transfer read = ReadFully(fd_, buffer, count, position_);
     position_ += read.count;
-    if (!read.result.Ok())
-        lastError_ = read.result.error;
-    return read.count;
+    return read;
 }
 
-size_t FileReadStream::Write(const void*, size_t) {
-    lastError_ = EBADF;
-    return 0;
+Transfer FileReadStream::Write(const void*, size_t) {
+    return {0, SystemFailure(Reason::CannotWrite, EBADF)};
 }
 
 // ---- FileWriteStream ----
@@ -123,31 +120,28 @@ bool FileWriteStream::SetPosition(uint64_t position) {
     return true;
 }
 
-size_t FileWriteStream::Write(const void* buffer, size_t count) {
-    const Transfer written = WriteFully(fd_, buffer, count, position_);
+Transfer FileWriteStream::Write(const void* buffer, size_t count) {
+    Transfer written = WriteFully(fd_, buffer, count, position_);
     position_ += written.count;
-    if (!written.result.Ok() && firstError_ == 0)
-        firstError_ = written.result.error;
     // Like a file opened for writing whose every write cuts it after the written bytes.
     size_ = position_;
-    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0 && firstError_ == 0)
-        firstError_ = errno;
-    return written.count;
+    if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0 && written.result.Ok())
+        written.result = SystemFailure(Reason::CannotWrite, errno);
+    // Commit refuses a file that missed any of its bytes.
+    if (!written.result.Ok() && firstError_ == 0)
+        firstError_ = written.result.error;
+    return written;
 }
 
-size_t FileWriteStream::Read(void*, size_t) {
-    return 0;
-}
-
-Result FileWriteStream::WriteResult() const {
-    return firstError_ == 0 ? Result{} : SystemFailure(Reason::CannotWrite, firstError_);
+Transfer FileWriteStream::Read(void*, size_t) {
+    return {0, SystemFailure(Reason::CannotRead, EBADF)};
 }
 
 Result FileWriteStream::Commit() {
     if (committed_)
         return {};
     if (firstError_ != 0)
-        return WriteResult();
+        return SystemFailure(Reason::CannotWrite, firstError_);
     if (::fchmod(fd_, mode_) != 0)
         return SystemFailure(Reason::CannotWrite, errno);
     if (::fsync(fd_) != 0)
@@ -199,18 +193,18 @@ bool MemoryStream::SetPosition(uint64_t position) {
     return true;
 }
 
-size_t MemoryStream::Read(void* buffer, size_t count) {
+Transfer MemoryStream::Read(void* buffer, size_t count) {
     const uint64_t left = size_ - position_;
     const size_t n = count < left ? count : static_cast<size_t>(left);
     if (n > 0)
         std::memcpy(buffer, data_ + position_, n);
     position_ += n;
-    return n;
+    return {n, {}};
 }
 
-size_t MemoryStream::Write(const void* buffer, size_t count) {
+Transfer MemoryStream::Write(const void* buffer, size_t count) {
     if (count == 0)
-        return 0;
+        return {};
     const uint64_t end = position_ + count;
     if (end > capacity_) {
         uint64_t capacity = capacity_ < 4096 ? 4096 : capacity_;
@@ -224,7 +218,7 @@ size_t MemoryStream::Write(const void* buffer, size_t count) {
     position_ = end;
     if (end > size_)
         size_ = end;
-    return count;
+    return {count, {}};
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ReadWrite.h"
 #include "platform/Result.h"
 
 namespace platform {
@@ -22,10 +23,12 @@ public:
     [[nodiscard]] virtual uint64_t Position() const = 0;
     /// Moves the position; returns false when the stream cannot seek there.
     [[nodiscard]] virtual bool SetPosition(uint64_t position) = 0;
-    /// Reads up to count bytes into buffer; returns how many were read (0 at the end or on error).
-    [[nodiscard]] virtual size_t Read(void* buffer, size_t count) = 0;
-    /// Writes count bytes from buffer; returns how many were written (fewer on error).
-    [[nodiscard]] virtual size_t Write(const void* buffer, size_t count) = 0;
+    /// Reads up to count bytes into buffer: how many were read, and Ok, or CannotRead with the
+    /// errno when the read broke off. Fewer than count with Ok only at the end of the stream.
+    [[nodiscard]] virtual Transfer Read(void* buffer, size_t count) = 0;
+    /// Writes count bytes from buffer: how many were written, and Ok, or CannotWrite with the
+    /// errno when fewer were.
+    [[nodiscard]] virtual Transfer Write(const void* buffer, size_t count) = 0;
 };
 
 /// A file stream that Open or Create made, or, without one, the reason it could not be made.
@@ -46,18 +49,15 @@ public:
     [[nodiscard]] uint64_t Size() const override { return size_; }
     [[nodiscard]] uint64_t Position() const override { return position_; }
     [[nodiscard]] bool SetPosition(uint64_t position) override;
-    [[nodiscard]] size_t Read(void* buffer, size_t count) override;
-    [[nodiscard]] size_t Write(const void* buffer, size_t count) override;
-
-    /// Ok, or CannotRead with the errno of the last failed read.
-    [[nodiscard]] Result ReadResult() const;
+    [[nodiscard]] Transfer Read(void* buffer, size_t count) override;
+    /// Writes nothing: CannotWrite with EBADF.
+    [[nodiscard]] Transfer Write(const void* buffer, size_t count) override;
 
 private:
     FileReadStream(int fd, uint64_t size) : fd_(fd), size_(size) {}
     int fd_;
     uint64_t size_;
     uint64_t position_ = 0;
-    int lastError_ = 0;
 };
 
 /// A file written into a new temporary file beside the target, which replaces the target only
@@ -73,14 +73,13 @@ public:
     [[nodiscard]] uint64_t Size() const override { return size_; }
     [[nodiscard]] uint64_t Position() const override { return position_; }
     [[nodiscard]] bool SetPosition(uint64_t position) override;
-    [[nodiscard]] size_t Write(const void* buffer, size_t count) override;
-    [[nodiscard]] size_t Read(void* buffer, size_t count) override;
+    [[nodiscard]] Transfer Write(const void* buffer, size_t count) override;
+    /// Reads nothing: CannotRead with EBADF.
+    [[nodiscard]] Transfer Read(void* buffer, size_t count) override;
 
     /// Flushes the data to the device and renames the temporary file over the target. Ok, or
     /// CannotWrite with the errno of the first failure of any write, the flush or the rename.
     Result Commit();
-    /// Ok, or CannotWrite with the errno of the first failed write.
-    [[nodiscard]] Result WriteResult() const;
 
 private:
     FileWriteStream(int fd, std::string target, std::string temporary, unsigned mode);
@@ -106,8 +105,10 @@ public:
     [[nodiscard]] uint64_t Size() const override { return size_; }
     [[nodiscard]] uint64_t Position() const override { return position_; }
     [[nodiscard]] bool SetPosition(uint64_t position) override;
-    [[nodiscard]] size_t Read(void* buffer, size_t count) override;
-    [[nodiscard]] size_t Write(const void* buffer, size_t count) override;
+    /// Never fails: fewer than count bytes only at the end.
+    [[nodiscard]] Transfer Read(void* buffer, size_t count) override;
+    /// Never fails short: the buffer grows, and running out of memory ends the program.
+    [[nodiscard]] Transfer Write(const void* buffer, size_t count) override;
 
     /// Allocates the buffer for exactly size bytes (new bytes are zero). Returns false, and keeps
     /// the stream as it was, when that much memory cannot be had.

@@ -23,15 +23,17 @@ TEST(MemoryStream, GrowsOnWriteAndReadsBack) {
     Bytes block(10000);
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = static_cast<uint8_t>(i);
-    EXPECT_EQ(s.Write(block.data(), block.size()), block.size());
+    EXPECT_EQ(s.Write(block.data(), block.size()).count, block.size());
     EXPECT_EQ(s.Size(), 10000u);
     EXPECT_EQ(s.Position(), 10000u);
     ASSERT_TRUE(s.SetPosition(5000));
     uint8_t out[8];
-    EXPECT_EQ(s.Read(out, sizeof out), sizeof out);
+    EXPECT_EQ(s.Read(out, sizeof out).count, sizeof out);
     EXPECT_EQ(0, std::memcmp(out, block.data() + 5000, sizeof out));
     ASSERT_TRUE(s.SetPosition(9998));
-    EXPECT_EQ(s.Read(out, sizeof out), 2u) << "a read stops at the end";
+    const platform::Transfer atEnd = s.Read(out, sizeof out);
+    EXPECT_EQ(atEnd.count, 2u) << "a read stops at the end";
+    EXPECT_TRUE(atEnd.result.Ok()) << "the end is no failure";
     EXPECT_FALSE(s.SetPosition(10001));
 }
 
@@ -57,7 +59,9 @@ TEST(FileReadStream, ReadsFromPositionAndRefusesNonFiles) {
     EXPECT_EQ(s->Size(), 5u);
     ASSERT_TRUE(s->SetPosition(3));
     uint8_t out[4] = {};
-    EXPECT_EQ(s->Read(out, 4), 2u);
+    const platform::Transfer read = s->Read(out, 4);
+    EXPECT_EQ(read.count, 2u);
+    EXPECT_TRUE(read.result.Ok());
     EXPECT_EQ(out[0], 4);
     EXPECT_EQ(out[1], 5);
 
@@ -71,6 +75,24 @@ TEST(FileReadStream, ReadsFromPositionAndRefusesNonFiles) {
     EXPECT_FALSE(FileReadStream::Open(dir.File("pipe")).stream) << "a pipe must not block the open";
 }
 
+TEST(FileStreams, EachRefusesTheOtherDirectionWithItsReason) {
+    fixtures::TempDir dir;
+    ASSERT_TRUE(fixtures::WriteFile(dir.File("a"), {1, 2, 3}));
+    auto reader = FileReadStream::Open(dir.File("a")).stream;
+    ASSERT_TRUE(reader);
+    const platform::Transfer written = reader->Write("x", 1);
+    EXPECT_EQ(written.count, 0u);
+    EXPECT_EQ(written.result, (Result{Reason::CannotWrite, EBADF}));
+    EXPECT_EQ(fixtures::ReadFile(dir.File("a")), (Bytes{1, 2, 3}));
+
+    auto writer = FileWriteStream::Create(dir.File("b")).stream;
+    ASSERT_TRUE(writer);
+    uint8_t out[2];
+    const platform::Transfer read = writer->Read(out, sizeof out);
+    EXPECT_EQ(read.count, 0u);
+    EXPECT_EQ(read.result, (Result{Reason::CannotRead, EBADF}));
+}
+
 TEST(FileWriteStream, ReplacesTargetOnlyOnCommit) {
     fixtures::TempDir dir;
     const std::string target = dir.File("out.jpg");
@@ -78,14 +100,14 @@ TEST(FileWriteStream, ReplacesTargetOnlyOnCommit) {
     {
         auto s = FileWriteStream::Create(target).stream;
         ASSERT_TRUE(s);
-        EXPECT_EQ(s->Write("abc", 3), 3u);
+        EXPECT_EQ(s->Write("abc", 3).count, 3u);
         EXPECT_EQ(fixtures::ReadFile(target).size(), 100u) << "not replaced before commit";
     }
     EXPECT_EQ(fixtures::ReadFile(target), Bytes(100, 7)) << "dropped without commit";
     {
         auto s = FileWriteStream::Create(target).stream;
         ASSERT_TRUE(s);
-        EXPECT_EQ(s->Write("abc", 3), 3u);
+        EXPECT_EQ(s->Write("abc", 3).count, 3u);
         EXPECT_TRUE(s->Commit().Ok());
     }
     EXPECT_EQ(fixtures::ReadFile(target), (Bytes{'a', 'b', 'c'})) << "exactly the new length";
@@ -130,7 +152,7 @@ TEST(FileWriteStream, AReplacedFileKeepsItsPermissions) {
         }
         auto s = FileWriteStream::Create(dir.File(row.name)).stream;
         ASSERT_TRUE(s);
-        EXPECT_EQ(s->Write("xy", 2), 2u);
+        EXPECT_EQ(s->Write("xy", 2).count, 2u);
         EXPECT_TRUE(s->Commit().Ok());
         struct stat st {};
         ASSERT_EQ(stat(file.c_str(), &st), 0);
@@ -157,7 +179,7 @@ TEST(FileWriteStream, WritesThroughASymbolicLink) {
     ASSERT_EQ(symlink("real.jpg", dir.File("link.jpg").c_str()), 0);
     auto s = FileWriteStream::Create(dir.File("link.jpg")).stream;
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->Write("xy", 2), 2u);
+    EXPECT_EQ(s->Write("xy", 2).count, 2u);
     EXPECT_TRUE(s->Commit().Ok());
     struct stat st {};
     ASSERT_EQ(lstat(dir.File("link.jpg").c_str(), &st), 0);
@@ -174,7 +196,10 @@ TEST(FileWriteStream, KeepsTheOldFileWhenTheDeviceIsFull) {
         auto s = FileWriteStream::Create(target).stream;
         ASSERT_TRUE(s);
         const Bytes big(5000, 3);
-        EXPECT_LT(s->Write(big.data(), big.size()), big.size());
+        const platform::Transfer written = s->Write(big.data(), big.size());
+        EXPECT_LT(written.count, big.size());
+        EXPECT_EQ(written.result.reason, Reason::CannotWrite) << "the short write says why";
+        EXPECT_NE(written.result.error, 0);
         EXPECT_FALSE(s->Commit().Ok());
     }
     EXPECT_EQ(fixtures::ReadFile(target), Bytes(50, 9));
