@@ -11,6 +11,12 @@ namespace ui {
 
 namespace {
 
+// A message names files, and a file name may look like markup ("<b>Paris</b>.jpg"): the box
+// shows its text as it is instead of guessing.
+void ShowAsPlainText(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+}
+
 class QtModalServices final : public ModalServices {
 public:
     std::optional<std::string> ChooseFile(const FileDialog& d) override {
@@ -36,6 +42,7 @@ public:
     void ShowMessage(const Window& owner, const std::string& text) override {
         QMessageBox box(QMessageBox::NoIcon, owner.windowTitle(), QString::fromStdString(text),
                         QMessageBox::Ok, const_cast<Window*>(&owner));
+        ShowAsPlainText(box);
         box.show();
         // Under Wayland the compositor shows a dialog of the active window in front by itself.
         if (ProgramPlacesWindows()) {
@@ -48,6 +55,7 @@ public:
     void ShowRuntimeError(int, const std::string& text) override {
         QMessageBox box(QMessageBox::NoIcon, "Error", QString::fromStdString(text),
                         QMessageBox::Ok);
+        ShowAsPlainText(box);
         box.exec();
     }
 };

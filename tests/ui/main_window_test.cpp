@@ -1,8 +1,11 @@
 // The main window as built: controls, layout, docking, the file dialogs and the event wiring.
+#include <QAccessible>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +18,7 @@
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
+#include "ui/Dialogs.h"
 #include "ui/Label.h"
 #include "ui/PaintBox.h"
 #include "ui/Panel.h"
@@ -110,6 +114,30 @@ private slots:
         ui::SetModalServices(modal);
         QVERIFY(saved);
         QCOMPARE(form->SaveDialog->FileName, dir.File("holiday.jpg"));
+    }
+
+    // Messages name files, and a file name may look like markup: Qt's message box shows the
+    // text as it stands, to the eye and to a screen reader, not as formatted text.
+    void messageBoxShowsAMarkupLikeNameAsItStands() {
+        const std::string text =
+            "The picture was not saved to \u201C<b>Paris</b> 2024.jpg\u201D: "
+            "No space left on device.";
+        ui::SetModalServices(nullptr);
+        QString shown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* label = box != nullptr ? box->findChild<QLabel*>("qt_msgbox_label") : nullptr;
+            if (label == nullptr)
+                return;
+            shown = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+            box->accept();
+        });
+        poll.start(20);
+        ui::ShowMessage(*form->MainWindow, text);
+        poll.stop();
+        ui::SetModalServices(modal);
+        QCOMPARE(shown, QString::fromStdString(text));
     }
 
     void centredOnTheWholeScreen() {
