@@ -38,30 +38,36 @@ void MainForm::MainFormCreated() {
     PercentCombo->SetSelectedIndex(2);
 }
 
-MainForm* BuildMainForm(ui::Window*) {
-    auto* form = new MainForm();
-    TheMainForm = form;
+namespace {
 
+constexpr int kClientWidth = 775;
+constexpr int kClientHeight = 513;
+
+// The window, the form it releases, and the two file dialogs it owns.
+ui::Window* CreateWindowAndDialogs(MainForm* form) {
     auto* window = new ui::Window("Vantoro");
     form->MainWindow = window;
     window->setObjectName("MainWindow");
-    window->SetClientSize(775, 513);
+    window->SetClientSize(kClientWidth, kClientHeight);
     window->RegisterRelease([form] {
         if (TheMainForm == form)
             TheMainForm = nullptr;
         delete form;
     });
-
-    form->OpenDialog = new ui::FileDialog(nullptr);
+    form->OpenDialog = new ui::FileDialog(window);
     window->RegisterRelease([form] { delete form->OpenDialog; });
-    form->SaveDialog = new ui::FileDialog(nullptr);
+    form->SaveDialog = new ui::FileDialog(window);
     form->SaveDialog->DialogKind = ui::FileDialog::Kind::Save;
     window->RegisterRelease([form] { delete form->SaveDialog; });
+    return window;
+}
 
-    const int clientWidth = 775, clientHeight = 513;
+// The tool strip along the top: buttons, the percentage and the size reports, each at its fixed
+// pixel place.
+void LayOutToolStrip(MainForm* form, ui::Window* window) {
     form->TopPanel = new ui::Panel(window);
     form->TopPanel->setObjectName("TopPanel");
-    form->TopPanel->SetBounds(2, 2, clientWidth - 4, 65);
+    form->TopPanel->SetBounds(2, 2, kClientWidth - 4, 65);
     form->TopPanel->SetDock(ui::Dock::Top);
 
     ui::Panel* top = form->TopPanel;
@@ -98,9 +104,34 @@ MainForm* BuildMainForm(ui::Window*) {
     form->PercentCombo->SetBounds(248, 5, 49, form->PercentCombo->Height());
     form->MailButton = new ui::Button(top, "Send by e-mail", true);
     place(form->MailButton, "MailButton", 615, 6);
+}
 
-    // A screen reader reads the size labels as their text and the percentage with its caption,
-    // and meets the tool strip in the order of its row under Tab.
+// The two picture panes side by side under the tool strip, with the splitter between them.
+void LayOutPanes(MainForm* form, ui::Window* window) {
+    form->LeftPanel = new ui::Panel(window);
+    form->LeftPanel->setObjectName("LeftPanel");
+    form->LeftPanel->SetBounds(2, 69, 389, kClientHeight - 71);
+    form->LeftPanel->SetDock(ui::Dock::Left);
+    form->SourceBox = new ui::PaintBox(form->LeftPanel, true);
+    form->SourceBox->setObjectName("SourceBox");
+    form->SourceBox->SetDock(ui::Dock::Fill);
+
+    form->PaneSplitter = new ui::Splitter(window);
+    form->PaneSplitter->setObjectName("PaneSplitter");
+    form->PaneSplitter->SetBounds(393, 69, 4, kClientHeight - 71);
+    form->PaneSplitter->SetDock(ui::Dock::Left);
+
+    form->RightPanel = new ui::Panel(window);
+    form->RightPanel->setObjectName("RightPanel");
+    form->RightPanel->SetDock(ui::Dock::Fill);
+    form->ResultBox = new ui::PaintBox(form->RightPanel, false);
+    form->ResultBox->setObjectName("ResultBox");
+    form->ResultBox->SetDock(ui::Dock::Fill);
+}
+
+// What a screen reader hears: the size labels as their text, the percentage with its caption,
+// the panes by what they show, and the tool strip in the order of its row under Tab.
+void DescribeForScreenReaders(MainForm* form) {
     form->SourceSizeLabel->setAccessibleDescription("Size of the opened picture");
     form->ResultSizeLabel->setAccessibleDescription("Size of the shrunk picture");
     form->PercentLabel->setBuddy(form->PercentCombo);
@@ -111,27 +142,8 @@ MainForm* BuildMainForm(ui::Window*) {
     QWidget::setTabOrder(form->MailButton, form->HomeLink);
     form->OpenButton->setFocus();
 
-    form->LeftPanel = new ui::Panel(window);
-    form->LeftPanel->setObjectName("LeftPanel");
-    form->LeftPanel->SetBounds(2, 69, 389, clientHeight - 71);
-    form->LeftPanel->SetDock(ui::Dock::Left);
-    form->SourceBox = new ui::PaintBox(form->LeftPanel, true);
-    form->SourceBox->setObjectName("SourceBox");
     form->SourceBox->setAccessibleName("Original picture");
-    form->SourceBox->SetDock(ui::Dock::Fill);
-
-    form->PaneSplitter = new ui::Splitter(window);
-    form->PaneSplitter->setObjectName("PaneSplitter");
-    form->PaneSplitter->SetBounds(393, 69, 4, clientHeight - 71);
-    form->PaneSplitter->SetDock(ui::Dock::Left);
-
-    form->RightPanel = new ui::Panel(window);
-    form->RightPanel->setObjectName("RightPanel");
-    form->RightPanel->SetDock(ui::Dock::Fill);
-    form->ResultBox = new ui::PaintBox(form->RightPanel, false);
-    form->ResultBox->setObjectName("ResultBox");
     form->ResultBox->setAccessibleName("Shrunk picture");
-    form->ResultBox->SetDock(ui::Dock::Fill);
     form->SourceBox->Describe = [form] {
         if (!form->Loaded)
             return messages::DescribeSourcePane(nullptr, {});
@@ -142,7 +154,10 @@ MainForm* BuildMainForm(ui::Window*) {
         return messages::DescribeResultPane(form->Shrunk ? form->ResultImage.get() : nullptr,
                                             platform::FileNamePart(form->OpenDialog->FileName));
     };
+}
 
+// The clicks run the commands; the panes' paints draw the pictures.
+void ConnectEvents(MainForm* form) {
     form->OpenButton->OnClick = [form](ui::Button&) { form->OpenPicture(); };
     form->ShrinkButton->OnClick = [form](ui::Button&) { form->ShrinkPicture(); };
     form->SaveButton->OnClick = [form](ui::Button&) { form->SaveResult(); };
@@ -154,9 +169,18 @@ MainForm* BuildMainForm(ui::Window*) {
     form->ResultBox->OnPaint = [form](ui::PaintBox& box, ui::Canvas& canvas) {
         form->PaintResultPreview(box, canvas);
     };
+}
 
-    form->OpenDialog->Owner = window;
-    form->SaveDialog->Owner = window;
+}  // namespace
+
+MainForm* BuildMainForm(ui::Window*) {
+    auto* form = new MainForm();
+    TheMainForm = form;
+    ui::Window* window = CreateWindowAndDialogs(form);
+    LayOutToolStrip(form, window);
+    LayOutPanes(form, window);
+    DescribeForScreenReaders(form);
+    ConnectEvents(form);
     window->CentreOnScreen();
     form->MainFormCreated();
     return form;
