@@ -221,6 +221,9 @@ void MainForm::OpenPicture() {
                                                      static_cast<uint32_t>(opened.fileSize)));
     }
     SourceBox->Invalidate();
+    // The old result is no longer shown: its pane goes back to its background now, not at some
+    // later repaint that a compositor may never ask for.
+    ResultBox->Invalidate();
     if (!trouble.empty())
         Tell(trouble);
 }

@@ -379,7 +379,7 @@ def open_dialog(program, scene=Scene()):
 
 def shrink_and_reopen(program, scene=Scene()):
     """Shrink reports the result's size and shows it; a second Open blanks the result pane at
-    its next repaint and leaves the old report; closing with an unsaved result asks nothing."""
+    once and leaves the old report; closing with an unsaved result asks nothing."""
     with scene.session(program) as s:
         v = Vantoro(s)
         scene.make_photo(v.path("beach.jpg"))
@@ -401,11 +401,6 @@ def shrink_and_reopen(program, scene=Scene()):
                                                    os.path.getsize(v.path("dunes.jpeg"))))
         equal(v.result_label.name, report, "result size label after a second Open")
         equal(v.result_pane.description, "No shrunk picture", "result pane after a second Open")
-        # Open asks no repaint of the result pane; the user making the window larger does.
-        before = s.extents(v.result_pane)
-        s.xdotool("windowsize", s.window_id, str(pictures.device_edge(820, scene.ratio)),
-                  str(pictures.device_edge(540, scene.ratio)))
-        wait_for("the panes to follow the window", lambda: s.extents(v.result_pane) != before)
         wait_for("the result pane to be blank", lambda: len(s.screenshot().colours(
             *on_screen(s, *in_window(s, v.result_pane)))) == 1)
         pane_shows(s, s.screenshot(), v.source_pane, source_picture(v.path("dunes.jpeg")))

@@ -181,11 +181,23 @@ private slots:
         QCOMPARE(modal->shownNames.back(), photo);
     }
 
+    // The result pane drops the old result at once: under a compositor nothing else may ever
+    // repaint it, and the old picture would stand beside the new one.
     void openingASecondFileAfterAShrink() {
         Open(photo);
         ShrinkAt(2);
         const std::string result = Caption(form->ResultSizeLabel);
+        QVERIFY(Show());
+        PaintCounter resultPaints(form->ResultBox);
+        // The window's first paints are over once the pane has gone a while without one.
+        for (int quiet = 0; quiet < 5;) {
+            const int before = resultPaints.paints;
+            QTest::qWait(20);
+            quiet = resultPaints.paints == before ? quiet + 1 : 0;
+        }
+        resultPaints.paints = 0;
         Open(second);
+        QTRY_VERIFY(resultPaints.paints > 0);
         QCOMPARE(
             Caption(form->SourceSizeLabel),
             FormatSizeReport(999, 333, static_cast<uint32_t>(std::filesystem::file_size(second))));
