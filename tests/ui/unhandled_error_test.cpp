@@ -13,19 +13,46 @@
 
 namespace {
 
+// Written into the pipe when the stack of the throw was unwound: only a handler that catches
+// the error does that. An error that no code catches goes straight to the terminate handler,
+// which shows the same box, but leaves every object on the way alive.
+constexpr int kUnwound = -100;
+
+void Tell(int fd, int value) {
+    if (write(fd, &value, sizeof value) != sizeof value)
+        _exit(1);
+}
+
+// Tells the pipe when the throw's unwinding destroys it.
+class UnwindWitness {
+public:
+    explicit UnwindWitness(int fd) : fd_(fd) {}
+    ~UnwindWitness() { Tell(fd_, kUnwound); }
+    UnwindWitness(const UnwindWitness&) = delete;
+    UnwindWitness& operator=(const UnwindWitness&) = delete;
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void ThrowWithWitness(int fd, bool memory) {
+    const UnwindWitness witness(fd);
+    if (memory)
+        throw std::bad_alloc();
+    throw std::runtime_error("unexpected");
+}
+
 class Throwing : public QObject {
 public:
-    explicit Throwing(bool memory) : memory_(memory) {}
+    Throwing(int fd, bool memory) : fd_(fd), memory_(memory) {}
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::User) {
-            if (memory_)
-                throw std::bad_alloc();
-            throw std::runtime_error("unexpected");
-        }
+        if (e->type() == QEvent::User)
+            ThrowWithWitness(fd_, memory_);
         return QObject::event(e);
     }
 
 private:
+    int fd_;
     bool memory_;
 };
 
@@ -38,8 +65,7 @@ public:
         const std::string start = "Runtime error " + std::to_string(code) + " at ";
         if (text.rfind(start, 0) != 0 || text.size() < start.size() + 8)
             code = -2;
-        if (write(fd_, &code, sizeof code) != sizeof code)
-            _exit(1);
+        Tell(fd_, code);
     }
 
 private:
@@ -49,6 +75,9 @@ private:
 struct Outcome {
     int exitCode = -1;
     int boxNumber = -1;
+    // The error was caught where it was thrown through: by the event filter of the application
+    // or by the guard around start-up, not by the terminate handler.
+    bool caught = false;
 };
 
 enum class Where { EventHandler, StartUp };
@@ -66,22 +95,23 @@ Outcome RunThrowing(Where where, bool memory) {
         BoxToPipe box(fds[1]);
         ui::InstallRuntimeErrorReport();
         if (where == Where::StartUp) {
-            (void)ui::RunGuarded([memory] {
-                if (memory)
-                    throw std::bad_alloc();
-                throw std::runtime_error("unexpected");
-            });
+            (void)ui::RunGuarded([&fds, memory] { ThrowWithWitness(fds[1], memory); });
             _exit(1);
         }
-        Throwing target(memory);
+        Throwing target(fds[1], memory);
         QEvent event(QEvent::User);
         QCoreApplication::sendEvent(&target, &event);
         _exit(1);
     }
     close(fds[1]);
     Outcome outcome;
-    if (read(fds[0], &outcome.boxNumber, sizeof outcome.boxNumber) != sizeof outcome.boxNumber)
-        outcome.boxNumber = -1;
+    int told = 0;
+    while (read(fds[0], &told, sizeof told) == sizeof told) {
+        if (told == kUnwound)
+            outcome.caught = outcome.boxNumber == -1;  // unwound before the box, not after
+        else
+            outcome.boxNumber = told;
+    }
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
@@ -97,8 +127,10 @@ TEST(UnhandledError, EndsTheProgramWithItsNumber) {
         const Outcome unexpected = RunThrowing(where, false);
         EXPECT_EQ(unexpected.exitCode, 217) << what;
         EXPECT_EQ(unexpected.boxNumber, 217) << what;
+        EXPECT_TRUE(unexpected.caught) << what;
         const Outcome memory = RunThrowing(where, true);
         EXPECT_EQ(memory.exitCode, 203) << what;
         EXPECT_EQ(memory.boxNumber, 203) << what;
+        EXPECT_TRUE(memory.caught) << what;
     }
 }
