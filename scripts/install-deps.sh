@@ -14,6 +14,9 @@ packages+=(dpkg-dev file lintian desktop-file-utils appstream qt6-qpa-plugins)
 # The end-to-end tests under Wayland: Qt's Wayland plugin, GNOME's compositor and sway run
 # headless, grim for sway's screenshots; numpy for the area average the pixel checks compare with.
 packages+=(qt6-wayland mutter sway grim python3-numpy)
+# The desktops' fonts the layout is checked at: GNOME's Cantarell and KDE's Noto Sans beside
+# Debian's DejaVu Sans.
+packages+=(fonts-dejavu-core fonts-cantarell fonts-noto-core)
 # djpeg, the floor the picture benchmark measures against.
 packages+=(libjpeg-turbo-progs)
 packages+=("$@")

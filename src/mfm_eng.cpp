@@ -1,7 +1,10 @@
 #include "mfm_eng.h"
 
-#include <QCoreApplication>
+#include <algorithm>
+
+#include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPalette>
 
 #include "Messages.h"
@@ -18,6 +21,7 @@
 #include "ui/ComboBox.h"
 #include "ui/Dialogs.h"
 #include "ui/DiscardInput.h"
+#include "ui/FontScale.h"
 #include "ui/Label.h"
 #include "ui/PaintBox.h"
 #include "ui/Panel.h"
@@ -40,15 +44,20 @@ void MainForm::MainFormCreated() {
 
 namespace {
 
+// The layout as drawn, in pixels of the layout's font (ui::FontScale).
 constexpr int kClientWidth = 775;
 constexpr int kClientHeight = 513;
+constexpr int kStripHeight = 65;
+constexpr int kLeftPaneWidth = 389;
 
-// The window, the form it releases, and the two file dialogs it owns.
-ui::Window* CreateWindowAndDialogs(MainForm* form) {
+// The window, the form it releases, and the two file dialogs it owns. A larger font makes the
+// tool strip taller and the window wider by its scale; the panes keep their height.
+ui::Window* CreateWindowAndDialogs(MainForm* form, const ui::FontScale& scale) {
     auto* window = new ui::Window("Vantoro");
     form->MainWindow = window;
     window->setObjectName("MainWindow");
-    window->SetClientSize(kClientWidth, kClientHeight);
+    window->SetClientSize(scale.X(kClientWidth),
+                          kClientHeight + scale.Y(kStripHeight) - kStripHeight);
     window->RegisterRelease([form] {
         if (TheMainForm == form)
             TheMainForm = nullptr;
@@ -63,28 +72,39 @@ ui::Window* CreateWindowAndDialogs(MainForm* form) {
 }
 
 // The tool strip along the top: buttons, the percentage and the size reports, each at its fixed
-// pixel place.
-void LayOutToolStrip(MainForm* form, ui::Window* window) {
+// pixel place, scaled for a larger font. The percentage box and the link are never narrower
+// than their text.
+void LayOutToolStrip(MainForm* form, ui::Window* window, const ui::FontScale& scale) {
     form->TopPanel = new ui::Panel(window);
     form->TopPanel->setObjectName("TopPanel");
-    form->TopPanel->SetBounds(2, 2, kClientWidth - 4, 65);
+    form->TopPanel->SetBounds(2, 2, window->width() - 4, scale.Y(kStripHeight));
     form->TopPanel->SetDock(ui::Dock::Top);
 
     ui::Panel* top = form->TopPanel;
-    const auto place = [](auto* control, const char* name, int x, int y) {
+    const auto place = [&scale](auto* control, const char* name, int x, int y) {
         control->setObjectName(name);
-        control->SetBounds(x, y, control->Width(), control->Height());
+        control->SetBounds(scale.X(x), scale.Y(y), control->Width(), control->Height());
+    };
+    const auto placeButton = [&scale](ui::Button* button, const char* name, int x, int y) {
+        button->setObjectName(name);
+        button->SetBounds(scale.X(x), scale.Y(y), button->Width(), scale.Y(ui::Button::kHeight));
     };
     form->ResultSizeLabel = new ui::Label(top, "", true);
     place(form->ResultSizeLabel, "ResultSizeLabel", 342, 33);
     form->SourceSizeLabel = new ui::Label(top, "", true);
     place(form->SourceSizeLabel, "SourceSizeLabel", 12, 33);
     form->HomeLink = new ui::Label(top, "Quennick Software", false);
-    form->HomeLink->setObjectName("HomeLink");
-    form->HomeLink->SetBounds(648, 42, 115, 16);
-    QFont linkFont("MS Sans Serif");
+    // MS Sans Serif where the machine has it, else the controls' own font, at their height.
+    QFont linkFont = QApplication::font();
+    linkFont.setFamilies({"MS Sans Serif", QApplication::font().family()});
     linkFont.setUnderline(true);
     form->HomeLink->setFont(linkFont);
+    const QFontMetrics link(linkFont);
+    form->HomeLink->setObjectName("HomeLink");
+    form->HomeLink->SetBounds(
+        scale.X(648), scale.Y(42),
+        std::max(scale.X(115), link.horizontalAdvance(form->HomeLink->text()) + 2),
+        std::max(scale.Y(16), link.height()));
     QPalette linkPalette = form->HomeLink->palette();
     linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
     form->HomeLink->setPalette(linkPalette);
@@ -93,24 +113,29 @@ void LayOutToolStrip(MainForm* form, ui::Window* window) {
     place(form->PercentLabel, "PercentLabel", 93, 8);
     form->OpenButton = new ui::Button(top, "Open ...", false);
     form->OpenButton->setObjectName("OpenButton");
-    form->OpenButton->SetBounds(6, 5, 79, ui::Button::kHeight);
+    form->OpenButton->SetBounds(scale.X(6), scale.Y(5), scale.X(79), scale.Y(ui::Button::kHeight));
     form->ShrinkButton = new ui::Button(top, "Shrink", true);
-    place(form->ShrinkButton, "ShrinkButton", 339, 6);
+    placeButton(form->ShrinkButton, "ShrinkButton", 339, 6);
     form->SaveButton = new ui::Button(top, "Save...", true);
-    place(form->SaveButton, "SaveButton", 504, 6);
+    placeButton(form->SaveButton, "SaveButton", 504, 6);
     form->PercentCombo = new ui::ComboBox(
         top, {"10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%", "100%"});
     form->PercentCombo->setObjectName("PercentCombo");
-    form->PercentCombo->SetBounds(248, 5, 49, form->PercentCombo->Height());
+    form->PercentCombo->SetBounds(scale.X(248), scale.Y(5),
+                                  std::max(scale.X(49), form->PercentCombo->WidthForEntries()),
+                                  form->PercentCombo->Height());
     form->MailButton = new ui::Button(top, "Send by e-mail", true);
-    place(form->MailButton, "MailButton", 615, 6);
+    placeButton(form->MailButton, "MailButton", 615, 6);
 }
 
-// The two picture panes side by side under the tool strip, with the splitter between them.
-void LayOutPanes(MainForm* form, ui::Window* window) {
+// The two picture panes side by side under the tool strip, with the splitter between them; the
+// docking places them, below the strip, from their widths.
+void LayOutPanes(MainForm* form, ui::Window* window, const ui::FontScale& scale) {
+    const int top = scale.Y(kStripHeight) + 4;
+    const int height = window->height() - top - 2;
     form->LeftPanel = new ui::Panel(window);
     form->LeftPanel->setObjectName("LeftPanel");
-    form->LeftPanel->SetBounds(2, 69, 389, kClientHeight - 71);
+    form->LeftPanel->SetBounds(2, top, scale.X(kLeftPaneWidth), height);
     form->LeftPanel->SetDock(ui::Dock::Left);
     form->SourceBox = new ui::PaintBox(form->LeftPanel, true);
     form->SourceBox->setObjectName("SourceBox");
@@ -118,7 +143,7 @@ void LayOutPanes(MainForm* form, ui::Window* window) {
 
     form->PaneSplitter = new ui::Splitter(window);
     form->PaneSplitter->setObjectName("PaneSplitter");
-    form->PaneSplitter->SetBounds(393, 69, 4, kClientHeight - 71);
+    form->PaneSplitter->SetBounds(scale.X(kLeftPaneWidth) + 4, top, 4, height);
     form->PaneSplitter->SetDock(ui::Dock::Left);
 
     form->RightPanel = new ui::Panel(window);
@@ -176,9 +201,10 @@ void ConnectEvents(MainForm* form) {
 MainForm* BuildMainForm(ui::Window*) {
     auto* form = new MainForm();
     TheMainForm = form;
-    ui::Window* window = CreateWindowAndDialogs(form);
-    LayOutToolStrip(form, window);
-    LayOutPanes(form, window);
+    const ui::FontScale scale(QApplication::font());
+    ui::Window* window = CreateWindowAndDialogs(form, scale);
+    LayOutToolStrip(form, window, scale);
+    LayOutPanes(form, window, scale);
     DescribeForScreenReaders(form);
     ConnectEvents(form);
     window->CentreOnScreen();

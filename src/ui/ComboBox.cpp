@@ -1,9 +1,18 @@
 #include "ui/ComboBox.h"
 
+#include <algorithm>
+
 #include <QLineEdit>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace ui {
+
+namespace {
+// What a line edit keeps beside its text: its margin on each side and the text cursor.
+constexpr int kEditMargins = 2 * 2 + 1;
+}  // namespace
 
 ComboBox::ComboBox(QWidget* parent, const std::vector<std::string>& entries)
     : Control<QComboBox>(parent) {
@@ -31,6 +40,20 @@ void ComboBox::SetSelectedIndex(int index) {
     setCurrentIndex(selected_);
     // The narrow edit field shows the start of the entry, not its end.
     lineEdit()->setCursorPosition(0);
+}
+
+int ComboBox::WidthForEntries() const {
+    const QFontMetrics metrics(lineEdit()->font());
+    int widest = 0;
+    for (int index = 0; index < count(); ++index)
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(index)));
+    // The frame and the arrow take what the style leaves outside the edit field.
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.rect = QRect(0, 0, width(), height());
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return width() - field.width() + widest + kEditMargins;
 }
 
 }  // namespace ui

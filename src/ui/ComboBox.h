@@ -20,6 +20,9 @@ public:
     [[nodiscard]] int SelectedIndex() const { return selected_; }
     /// Selects entry index (-1 for none).
     void SetSelectedIndex(int index);
+    /// The narrowest width at which the edit field shows each entry whole, in the box's font
+    /// and style.
+    [[nodiscard]] int WidthForEntries() const;
 
 private:
     int selected_ = -1;

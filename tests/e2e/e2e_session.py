@@ -30,6 +30,28 @@ except ImportError as error:  # the session says so when it starts, naming the p
     pyatspi, PYATSPI_MISSING = None, error
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 800
+# Debian's default font, for which the window's fixed layout was drawn, as the user's first
+# choice of sans-serif font: other fonts that a machine has installed (Noto Sans, Cantarell) do
+# not change the layout the cases check.
+LAYOUT_FONTS_CONF = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <alias binding="strong">
+    <family>sans-serif</family>
+    <prefer><family>DejaVu Sans</family></prefer>
+  </alias>
+</fontconfig>
+"""
+
+
+def use_layout_font(config_home):
+    """Makes DejaVu Sans the sans-serif font of the programs whose configuration folder is
+    config_home."""
+    os.makedirs(os.path.join(config_home, "fontconfig"), exist_ok=True)
+    with open(os.path.join(config_home, "fontconfig", "fonts.conf"), "w") as conf:
+        conf.write(LAYOUT_FONTS_CONF)
+
+
 QT_WAYLAND_PLUGINS = "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"
 QT_WAYLAND_CLIENT = "/usr/lib/*/libQt6WaylandClient.so.6"
 
@@ -120,6 +142,7 @@ class Session:
                 "strict_string_checks=1", "strict_string_checks=0")
         for folder in ["config", "data", "cache", "tmp"]:
             os.makedirs(os.path.join(self.home, folder), exist_ok=True)
+        use_layout_font(self.env["XDG_CONFIG_HOME"])
 
     def _start_buses(self):
         self.env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(self.processes, self.env)
@@ -137,6 +160,13 @@ class Session:
         return False
 
     # ---- the program ----
+
+    def use_kde_font(self, family, points):
+        """Gives the program family at points as its font, the way Plasma gives it to Qt
+        programs: Qt's KDE theme reads it from kdeglobals."""
+        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "kdeglobals"), "w") as settings:
+            settings.write(f"[General]\nfont={family},{points:g},-1,5,50,0,0,0,0,0\n")
+        self.env.update({"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5"})
 
     def program_env(self, path_first=None):
         """The program's environment, with the folder path_first ahead on its PATH."""

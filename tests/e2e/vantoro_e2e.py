@@ -16,8 +16,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Session, WaylandSession,  # noqa: E402
-                         find_tool, pyatspi, run, wait_for)
+from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Missing, Session,  # noqa: E402
+                         WaylandSession, find_tool, pyatspi, run, wait_for)
 from stand_in import add_stand_in, recorded_runs  # noqa: E402  (in tests/support)
 import pictures  # noqa: E402
 
@@ -308,6 +308,11 @@ def start_and_close(program, scene=Scene()):
         v.close_window()
 
 
+def focus_on(s, node):
+    """A condition: node, or a part of it (a combo box's edit field), has the keyboard focus."""
+    return lambda: (lambda f: f is not None and (f == node or f.parent == node))(s.focused())
+
+
 def actions(node):
     action = node.queryAction()
     return [action.getName(i) for i in range(action.nActions)]
@@ -586,42 +591,39 @@ def keyboard_only(program):
         Scene().make_photo(v.path("beach.jpg"))
         v.start()
 
-        def focus_on(node):
-            return lambda: (lambda f: f is not None and (f == node or f.parent == node))(
-                s.focused())
         order = [v.button["Open ..."], v.combo, v.button["Shrink"], v.button["Save..."],
                  v.button["Send by e-mail"], v.link, v.button["Open ..."]]
-        wait_for("Open to have the first focus", focus_on(order[0]))
+        wait_for("Open to have the first focus", focus_on(s, order[0]))
         for node in order[1:]:
             s.key("Tab")
-            wait_for(f"Tab to reach {node.name or node.getRoleName()}", focus_on(node))
+            wait_for(f"Tab to reach {node.name or node.getRoleName()}", focus_on(s, node))
         s.key("shift+Tab")
-        wait_for("Shift+Tab to go back to the link", focus_on(v.link))
+        wait_for("Shift+Tab to go back to the link", focus_on(s, v.link))
         s.key("Tab")
-        wait_for("Tab to go on to Open", focus_on(v.button["Open ..."]))
+        wait_for("Tab to go on to Open", focus_on(s, v.button["Open ..."]))
 
         s.key("Return")
         dialog = v.dialog("Open")
         s.key("Escape")
         s.wait_gone(dialog)
-        wait_for("the focus back on Open", focus_on(v.button["Open ..."]))
+        wait_for("the focus back on Open", focus_on(s, v.button["Open ..."]))
         s.key("space")
         v.choose("Open", "beach.jpg")
         v.wait_caption(v.source_label, size_report(PICTURE_WIDTH, PICTURE_HEIGHT,
                                                    os.path.getsize(v.path("beach.jpg"))))
 
         s.key("Tab")
-        wait_for("the percentage to have the focus", focus_on(v.combo))
+        wait_for("the percentage to have the focus", focus_on(s, v.combo))
         for key, percent in [("Down", "40%"), ("Up", "30%"), ("Down", "40%"), ("Down", "50%")]:
             s.key(key)
             wait_for(f"{key} to choose {percent}", lambda: v.combo.name == percent)
         s.key("Tab")
-        wait_for("Shrink to have the focus", focus_on(v.button["Shrink"]))
+        wait_for("Shrink to have the focus", focus_on(s, v.button["Shrink"]))
         s.key("Return")
         wait_for("the 50% report", lambda: v.result_label.name.startswith("Size: 320x240 , "))
 
         s.key("Tab")
-        wait_for("Save to have the focus", focus_on(v.button["Save..."]))
+        wait_for("Save to have the focus", focus_on(s, v.button["Save..."]))
         s.key("space")
         dialog = v.dialog("Save As")
         s.key("Escape")
@@ -633,9 +635,9 @@ def keyboard_only(program):
                  lambda: size_report(320, 240, os.path.getsize(v.path("by-keys.jpg"))) ==
                  v.result_label.name)
 
-        wait_for("the focus back on Save", focus_on(v.button["Save..."]))
+        wait_for("the focus back on Save", focus_on(s, v.button["Save..."]))
         s.key("Tab")
-        wait_for("Send by e-mail to have the focus", focus_on(v.button["Send by e-mail"]))
+        wait_for("Send by e-mail to have the focus", focus_on(s, v.button["Send by e-mail"]))
         s.key("space")
         calls = wait_for("the mail program to be started", lambda: recorded_runs(recorder))
         equal(mail_parts(calls[0])[0], "beach.jpg", "subject handed over")
@@ -673,6 +675,50 @@ def under_wayland(program, compositor, scale=None):
             *scene.shrunk, os.path.getsize(v.path("small.jpg"))) == v.result_label.name)
 
 
+# The desktops' fonts: Debian's default, GNOME's (through Qt's GTK theme) and KDE's, each also at
+# 1.25 times its size, as "Large Text" makes it.
+DESKTOP_FONTS = [("DejaVu Sans", 9, "fonts-dejavu-core"), ("Cantarell", 11, "fonts-cantarell"),
+                 ("Noto Sans", 10, "fonts-noto-core")]
+
+
+def at_desktop_fonts(program):
+    """At each desktop font, set as Plasma sets it for Qt programs (kdeglobals), the tool strip's
+    controls lie side by side without overlapping, inside the window, and the percentage box
+    holds "100%"; a screenshot of each is kept to be looked at."""
+    for family, points, package in DESKTOP_FONTS:
+        if family not in subprocess.run(["fc-list", ":", "family"], capture_output=True,
+                                        text=True).stdout:
+            raise Missing(f"the font {family} is not installed (package {package})")
+    with Session(program) as s:
+        for family, points, _ in DESKTOP_FONTS:
+            for size in [points, points * 1.25]:
+                s.use_kde_font(family, size)
+                v = Vantoro(s)
+                v.start()
+                s.key("Tab")
+                wait_for("the percentage to have the focus", focus_on(s, v.combo))
+                s.key(*["Down"] * 7)
+                wait_for("100% chosen", lambda: v.combo.name == "100%")
+                strip = [v.button[caption] for caption in BUTTONS] + [
+                    v.combo, v.link, v.source_label, v.result_label,
+                    s.control(pyatspi.ROLE_LABEL, "Shrink percent")]
+                wx, wy, ww, wh = s.extents(s.window)
+                boxes = {node.name or node.getRoleName(): s.extents(node) for node in strip}
+                for name, (x, y, w, h) in boxes.items():
+                    check(wx <= x and x + w <= wx + ww and wy <= y and y + h <= wy + wh,
+                          f"{name} at {(x, y, w, h)} lies inside the window {(wx, wy, ww, wh)}")
+                    for other, (ox, oy, ow, oh) in boxes.items():
+                        check(name == other or w == 0 or ow == 0 or x + w <= ox or
+                              ox + ow <= x or y + h <= oy or oy + oh <= y,
+                              f"{name} at {(x, y, w, h)} and {other} at {(ox, oy, ow, oh)} "
+                              f"overlap in {family} {size}")
+                equal(s.text_of(s.find_in(v.combo, pyatspi.ROLE_TEXT)), "100%",
+                      "percentage shown")
+                keep_shot(s, f"font-{family.replace(' ', '')}-{size:g}")
+                print(f"{family} {size:g}: the window is {ww} x {wh}; nothing cut or overlapping")
+                v.close_window()
+
+
 CASES = {
     "start": start_and_close,
     "open": open_dialog,
@@ -682,6 +728,7 @@ CASES = {
     "mail": send_by_mail,
     "home_link": home_link,
     "keyboard": keyboard_only,
+    "fonts": at_desktop_fonts,
     "wayland_mutter": functools.partial(under_wayland, compositor="mutter"),
     "wayland_sway_scale1": functools.partial(under_wayland, compositor="sway"),
     "wayland_sway_scale2": functools.partial(under_wayland, compositor="sway", scale=2),

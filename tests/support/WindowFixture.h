@@ -3,6 +3,8 @@
 // WindowFixture; one that needs more set-up defines its own init() and cleanup() and calls these.
 #pragma once
 
+#include <QApplication>
+#include <QFont>
 #include <QObject>
 #include <QTest>
 
@@ -40,6 +42,8 @@ protected:
 
 protected slots:
     void init() {
+        // The font the fixed layout was drawn for, whatever fonts the machine has.
+        QApplication::setFont(QFont("DejaVu Sans", 9));
         modal = new ScriptedModal();
         form = BuildMainForm(nullptr);
     }

@@ -172,7 +172,7 @@ private slots:
         QTest::newRow("SaveButton") << "SaveButton"
                                     << "Save..." << 504 << 6 << -1 << 22;
         QTest::newRow("PercentCombo") << "PercentCombo"
-                                      << "30%" << 248 << 5 << 49 << -1;
+                                      << "30%" << 248 << 5 << -1 << -1;
         QTest::newRow("MailButton") << "MailButton"
                                     << "Send by e-mail" << 615 << 6 << -1 << 22;
     }
