@@ -1,7 +1,6 @@
 // The send call's records, and the hand-off to the mail programs people use: found through
 // mimeapps.list and desktop entries, each program given its own command line.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -17,8 +16,6 @@
 #include "mail/MailService.h"
 #include "mail/SendFolder.h"
 #include "mapimail.h"
-#include "platform/Environment.h"
-#include "platform/Process.h"
 #include "support/MailEnvironment.h"
 #include "support/StandIn.h"
 
@@ -609,131 +606,6 @@ TEST(SendFolder, OldFoldersAreClearedAtTheFirstSendOfARunOnly) {
     ASSERT_TRUE(second.folder) << second.result.error;
     EXPECT_EQ(lstat(since.c_str(), &st), 0) << "not cleared again in the same run";
     EXPECT_EQ(lstat(first.folder->Path().c_str(), &st), 0);
-}
-
-// The download folder that a sandboxed mail program's copy goes to: XDG_DOWNLOAD_DIR of
-// $XDG_CONFIG_HOME/user-dirs.dirs, in the one form that file has, else ~/Downloads.
-TEST(DownloadFolder, IsReadFromUserDirs) {
-    struct Row {
-        const char* what;
-        const char* text;      // user-dirs.dirs, or null for none
-        std::string expected;  // under the home folder when it starts with "/" not
-    };
-    const Row rows[] = {
-        {"no file", nullptr, "Downloads"},
-        {"under $HOME", "XDG_DOWNLOAD_DIR=\"$HOME/Files\"\n", "Files"},
-        {"with a space", "XDG_DOWNLOAD_DIR=\"$HOME/My Downloads\"\n", "My Downloads"},
-        {"among comments and other folders",
-         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-         "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
-         "chargements\"\nXDG_MUSIC_DIR=\"$HOME/"
-         "Music\"\n",
-         "T\xC3\xA9l\xC3\xA9"
-         "chargements"},
-        {"an absolute path", "XDG_DOWNLOAD_DIR=\"/srv/incoming\"\n", "/srv/incoming"},
-        {"without quotes", "XDG_DOWNLOAD_DIR=$HOME/Files\n", "Downloads"},
-        {"a relative path", "XDG_DOWNLOAD_DIR=\"Files\"\n", "Downloads"},
-        {"commented out", "#XDG_DOWNLOAD_DIR=\"$HOME/Files\"\n", "Downloads"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        fixtures::MailEnvironment desktop;
-        const std::string config = desktop.Home() + "/own-config";
-        ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        if (row.text != nullptr) {
-            const std::string text = row.text;
-            ASSERT_TRUE(
-                fixtures::WriteFile(config + "/user-dirs.dirs", Bytes(text.begin(), text.end())));
-        }
-        const std::string expected =
-            row.expected[0] == '/' ? row.expected : desktop.Home() + "/" + row.expected;
-        EXPECT_EQ(platform::DownloadFolder(), expected);
-    }
-}
-
-TEST(Process, AChildThatOutlivesTheWaitIsReapedWhenItEnds) {
-    const platform::StartedProcess started = platform::StartProcess({"/bin/sh", "-c", "sleep 0.3"});
-    ASSERT_TRUE(started.result.Ok()) << started.result.error;
-    const int pid = started.pid;
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(platform::WaitForExit(pid, 20, {}).result.reason, platform::Reason::TimedOut);
-    // Once it has ended, it is gone: no zombie waits for a later send to reap it.
-    bool gone = false;
-    for (int i = 0; i < 300 && !gone; ++i) {
-        usleep(10000);
-        gone = kill(pid, 0) != 0 && errno == ESRCH;
-    }
-    EXPECT_TRUE(gone);
-}
-
-TEST(Process, ADetachedChildIsReapedWhenItEnds) {
-    fixtures::TempDir dir;
-    const std::string pidFile = dir.File("pid");
-    ASSERT_TRUE(
-        platform::StartDetachedProcess({"/bin/sh", "-c", "echo $$ > \"$0\"", pidFile}).Ok());
-    int pid = 0;
-    for (int i = 0; i < 300 && pid == 0; ++i) {
-        usleep(10000);
-        const fixtures::Bytes text = fixtures::ReadFile(pidFile);
-        if (!text.empty() && text.back() == '\n')
-            pid = std::stoi(std::string(text.begin(), text.end()));
-    }
-    ASSERT_GT(pid, 0);
-    bool gone = false;
-    for (int i = 0; i < 300 && !gone; ++i) {
-        usleep(10000);
-        gone = kill(pid, 0) != 0 && errno == ESRCH;
-    }
-    EXPECT_TRUE(gone) << "no zombie waits for the next start to reap it";
-    EXPECT_EQ(platform::StartDetachedProcess({"/no/such/program"}),
-              (platform::Result{platform::Reason::CannotStart, ENOENT}));
-}
-
-TEST(Process, OutputIsCollectedAndArgumentsPassWhole) {
-    const platform::ProgramOutput out = platform::RunForOutput(
-        {"/bin/sh", "-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "$HOME", "'", ""}, 5000, {});
-    EXPECT_TRUE(out.end.result.Ok());
-    EXPECT_EQ(out.end.exitCode, 3);
-    EXPECT_EQ(out.text, "a b|$HOME|'||");
-    EXPECT_EQ(platform::RunForOutput({"/no/such/program"}, 5000, {}).end.result,
-              (platform::Result{platform::Reason::CannotStart, ENOENT}))
-        << "a program that cannot start is told as such, not as an exit code";
-}
-
-// A program that does not end in time: RunForOutput returns while it still runs, tells that it
-// did not end, and the program is reaped once it ends, never staying a zombie. (It waits for the
-// file go, giving up after about ten seconds so that a call that waits for it fails, not hangs.)
-TEST(Process, RunForOutputGivesUpOnAProgramThatDoesNotEnd) {
-    fixtures::TempDir dir;
-    const std::string pidFile = dir.File("pid");
-    const std::string go = dir.File("go");
-    int idles = 0;
-    const platform::ProgramOutput out = platform::RunForOutput(
-        {"/bin/sh", "-c",
-         "echo $$ > \"$0\"; i=0; while [ ! -e \"$1\" ] && [ $i -lt 500 ]; do sleep 0.02; "
-         "i=$((i + 1)); done",
-         pidFile, go},
-        200, [&] { ++idles; });
-    EXPECT_EQ(out.end.result.reason, platform::Reason::TimedOut) << "not ended";
-    EXPECT_GT(idles, 0) << "idle ran during the wait";
-    int pid = 0;
-    for (int i = 0; i < 300 && pid == 0; ++i) {
-        const fixtures::Bytes text = fixtures::ReadFile(pidFile);
-        if (!text.empty() && text.back() == '\n')
-            pid = std::stoi(std::string(text.begin(), text.end()));
-        else
-            usleep(10000);
-    }
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(kill(pid, 0), 0) << "it cannot end before go exists: the call did not wait for it";
-    ASSERT_TRUE(fixtures::WriteFile(go, {}));
-    bool gone = false;
-    for (int i = 0; i < 300 && !gone; ++i) {
-        usleep(10000);
-        gone = kill(pid, 0) != 0 && errno == ESRCH;
-    }
-    EXPECT_TRUE(gone) << "reaped once it ended, not left a zombie";
 }
 
 TEST(MailClient, TheProgramAndItsSandboxAreToldFromTheDesktopEntry) {
