@@ -214,11 +214,7 @@ protected:
     fixtures::MailEnvironment desktop;
     fixtures::TempDir files;
 
-    void SetUp() override { mail::ResetMailAvailabilityForTesting(); }
-    void TearDown() override {
-        mail::ResetMailAvailabilityForTesting();
-        unsetenv("LC_ALL");
-    }
+    void TearDown() override { unsetenv("LC_ALL"); }
 
     // A picture file under name in a folder of its own.
     std::string Picture(const std::string& name, const Bytes& bytes = {0xFF, 0xD8, 0xFF, 0xD9}) {
@@ -427,7 +423,6 @@ TEST_F(MailHandOff, MissingProgramsAndFailuresAreToldWithAReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fixtures::MailEnvironment own;
-        mail::ResetMailAvailabilityForTesting();
         if (c.entry != nullptr)
             own.SetDefaultMailProgram("claws-mail.desktop", c.entry);
         own.Programs().Add("xdg-email", 3);
@@ -440,23 +435,18 @@ TEST_F(MailHandOff, MissingProgramsAndFailuresAreToldWithAReason) {
     }
 }
 
-TEST(MailService, AvailabilityIsDecidedOnceAtTheFirstSend) {
+// xdg-email is looked for at each send: once it is installed, the next send finds it, and
+// without it every send says so.
+TEST(MailService, XdgEmailIsLookedForAtEachSend) {
     fixtures::StandInPath path;
-    mail::ResetMailAvailabilityForTesting();
     const mail::SendOutcome none = Send("/tmp/a.jpg", "a.jpg");
     EXPECT_EQ(none.ResultCode(), mail::MAPI_E_USER_ABORT) << "no xdg-email";
     EXPECT_NE(messages::AfterSend(none, "/tmp/a.jpg").find("xdg-utils"), std::string::npos);
     path.Add("xdg-email");
-    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_USER_ABORT)
-        << "a run without mail stays without mail";
-    EXPECT_TRUE(path.Arguments("xdg-email").empty());
-
-    mail::ResetMailAvailabilityForTesting();
     EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::SUCCESS_SUCCESS);
+    EXPECT_FALSE(path.Arguments("xdg-email").empty());
     path.Remove("xdg-email");
-    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_FAILURE)
-        << "found once, it is not looked for again";
-    mail::ResetMailAvailabilityForTesting();
+    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_USER_ABORT);
 }
 
 TEST(MailService, ExitCodesOfXdgEmail) {
@@ -469,15 +459,12 @@ TEST(MailService, ExitCodesOfXdgEmail) {
           Case{3, mail::MAPI_E_NOT_SUPPORTED}, Case{4, mail::MAPI_E_FAILURE}}) {
         fixtures::StandInPath path;
         path.Add("xdg-email", c.exitCode);
-        mail::ResetMailAvailabilityForTesting();
         const mail::SendOutcome outcome = Send("/tmp/a.jpg", "a.jpg");
         EXPECT_EQ(outcome.ResultCode(), c.result) << "exit " << c.exitCode;
         EXPECT_EQ(outcome.Ok(), c.exitCode == 0);
-        mail::ResetMailAvailabilityForTesting();
         EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), c.result)
             << "SendFileByMail answers the same code, exit " << c.exitCode;
     }
-    mail::ResetMailAvailabilityForTesting();
 }
 
 // The window keeps painting while a send waits: what the caller gives to run meanwhile runs
@@ -485,14 +472,12 @@ TEST(MailService, ExitCodesOfXdgEmail) {
 TEST(MailService, TheWaitRunsWhatTheCallerGives) {
     fixtures::MailEnvironment desktop;
     desktop.Programs().AddScript("xdg-email", "sleep 0.2");
-    mail::ResetMailAvailabilityForTesting();
     int idles = 0;
     EXPECT_TRUE(
         SendFileByMailWithOutcome(
             {.attachmentPath = "/tmp/a.jpg", .subject = "a.jpg", .whileWaiting = [&] { ++idles; }})
             .Ok());
     EXPECT_GT(idles, 0);
-    mail::ResetMailAvailabilityForTesting();
 }
 
 TEST(DesktopEntry, ExecIsSplitByItsQuotingRules) {

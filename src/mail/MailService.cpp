@@ -17,11 +17,6 @@ namespace mail {
 
 namespace {
 
-// The xdg-email found at the first send; an empty text when there was none. One for the whole
-// run on purpose: whether the machine has a mail service is decided once, so that a run without
-// one stays without one and a run with one does not look for it again at every send.
-std::optional<std::string> mailCommand;
-
 // How long the small helper programs (xdg-mime, flatpak info) may take.
 constexpr int kQueryWaitMs = 5000;
 
@@ -146,9 +141,8 @@ uint32_t SendOutcome::ResultCode() const {
 SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
                               const std::function<void()>& whileWaiting) {
     SendOutcome outcome;
-    if (!mailCommand)
-        mailCommand = platform::FindOnPath("xdg-email");
-    if (mailCommand->empty())
+    const std::string xdgEmail = platform::FindOnPath("xdg-email");
+    if (xdgEmail.empty())
         return Failed(outcome, HandOffFailure::NoXdgEmail);
     const std::string subject = message.lpszSubject != nullptr ? message.lpszSubject : "";
     std::string attachment;
@@ -178,7 +172,7 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
     outcome.attachment = attachment;
 
     const platform::StartedProcess started =
-        platform::StartProcess(ComposeCommand(client, subject, attachment, *mailCommand));
+        platform::StartProcess(ComposeCommand(client, subject, attachment, xdgEmail));
     if (!started.result.Ok())
         return Failed(outcome, HandOffFailure::CannotStart, started.result.error);
     const platform::ProgramEnd end = platform::WaitForExit(started.pid, kMailWaitMs, whileWaiting);
@@ -194,10 +188,6 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
     if (outcome.failure == HandOffFailure::ExitCode)
         outcome.code = end.exitCode;
     return outcome;
-}
-
-void ResetMailAvailabilityForTesting() {
-    mailCommand.reset();
 }
 
 }  // namespace mail

@@ -51,10 +51,9 @@ struct SendOutcome {
     [[nodiscard]] uint32_t ResultCode() const;
 };
 
-/// Hands the message to the user's mail program. Whether there is a mail service is decided
-/// once per run, at the first call: xdg-email (xdg-utils) on PATH; without it every call fails
-/// with NoXdgEmail. Otherwise the default mailto handler that "xdg-mime query default" names is
-/// looked up at each call, and Thunderbird, Betterbird, Claws Mail, Sylpheed, Evolution, Geary
+/// Hands the message to the user's mail program. Each call looks for xdg-email (xdg-utils) on
+/// PATH and fails with NoXdgEmail without it; then for the default mailto handler that
+/// "xdg-mime query default" names. Thunderbird, Betterbird, Claws Mail, Sylpheed, Evolution, Geary
 /// and KMail are started directly with their own compose options (no shell); any other program,
 /// or none, is left to "xdg-email --utf8". A mail program confined by Flatpak or Snap gets a copy
 /// of the attachment in the user's download folder when it can read there; when it cannot,
@@ -69,9 +68,6 @@ struct SendOutcome {
 /// stand-in that a test gives.
 using MessageSender = std::function<SendOutcome(const MapiMessage& message, uint32_t flags,
                                                 const std::function<void()>& whileWaiting)>;
-
-/// Forgets whether a mail service was found, for tests.
-void ResetMailAvailabilityForTesting();
 
 /// How long a send waits for the mail program before taking the message as handed over.
 inline constexpr int kMailWaitMs = 3000;
