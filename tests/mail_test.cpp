@@ -5,6 +5,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -62,10 +64,13 @@ mail::SendOutcome Send(const std::string& path, const std::string& subject) {
     return SendFileByMailWithOutcome({path, subject});
 }
 
+// Decodes each "%" with two hex digits after it; any other "%" stays.
 std::string PercentDecoded(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
             i += 2;
         } else {
@@ -75,10 +80,69 @@ std::string PercentDecoded(const std::string& text) {
     return out;
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// text cut at each sep.
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == sep)
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    }
+    return parts;
+}
+
+// The subject and the attached files a mail program makes of the command line it was given.
+struct Received {
+    std::string subject;
+    std::vector<std::string> attachments;
+};
+
+// The file a "file://" URL names, or a plain path as it stands; anything else is marked.
+std::string FileOf(const std::string& place) {
+    if (Lower(place.substr(0, 7)) == "file://")
+        return PercentDecoded(place.substr(7));
+    if (!place.empty() && place[0] == '/')
+        return place;
+    return "(not a file: " + place + ")";
+}
+
+// A mailto URL read the usual way, as Claws Mail, Sylpheed and the programs that xdg-email
+// hands the URL to read it: the query split at "&", each field at its first "=", and only then
+// each value percent-decoded.
+Received MailtoSplitThenDecoded(const std::string& url) {
+    Received got;
+    const size_t query = url.find('?');
+    if (Lower(url.substr(0, 7)) != "mailto:" || query == std::string::npos)
+        return got;
+    for (const std::string& field : Split(url.substr(query + 1), '&')) {
+        const size_t equals = field.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = Lower(field.substr(0, equals));
+        const std::string value = PercentDecoded(field.substr(equals + 1));
+        if (key == "subject")
+            got.subject = value;
+        else if (key == "attach" || key == "attachment")
+            got.attachments.push_back(FileOf(value));
+    }
+    return got;
+}
+
 // How Thunderbird reads the value of -compose: commas split it except inside a value quoted
 // right after "=", whose quote ends only before a comma or the end; a quoted value is taken as
-// it stands, an unquoted one is percent-decoded.
-std::map<std::string, std::string> ThunderbirdComposeFields(const std::string& value) {
+// it stands, an unquoted one is percent-decoded. The attachment field is itself a list of URLs
+// split at commas.
+Received AsThunderbirdReadsIt(const std::vector<std::string>& args) {
+    if (args.size() != 2 || args[0] != "-compose")
+        return {};
+    const std::string& value = args[1];
     std::vector<std::string> pairs(1);
     char quote = 0;
     for (size_t i = 0; i < value.size(); ++i) {
@@ -96,7 +160,7 @@ std::map<std::string, std::string> ThunderbirdComposeFields(const std::string& v
             pairs.back().push_back(c);
         }
     }
-    std::map<std::string, std::string> fields;
+    Received got;
     for (const std::string& pair : pairs) {
         const size_t equals = pair.find('=');
         if (equals == std::string::npos)
@@ -106,75 +170,237 @@ std::map<std::string, std::string> ThunderbirdComposeFields(const std::string& v
             v = v.substr(1, v.size() - 2);
         else
             v = PercentDecoded(v);
-        fields[pair.substr(0, equals)] = v;
+        const std::string key = pair.substr(0, equals);
+        if (key == "subject") {
+            got.subject = v;
+        } else if (key == "attachment") {
+            for (const std::string& url : Split(v, ','))
+                got.attachments.push_back(FileOf(url));
+        }
     }
-    return fields;
+    return got;
 }
 
-// The fields of a mailto URL's query, percent-decoded.
-std::map<std::string, std::string> MailtoFields(const std::string& url) {
-    std::map<std::string, std::string> fields;
-    const size_t query = url.find('?');
-    if (url.rfind("mailto:", 0) != 0 || query == std::string::npos)
-        return fields;
-    size_t start = query + 1;
-    while (start <= url.size()) {
-        size_t end = url.find('&', start);
-        if (end == std::string::npos)
-            end = url.size();
-        const std::string pair = url.substr(start, end - start);
-        const size_t equals = pair.find('=');
-        if (equals != std::string::npos)
-            fields[pair.substr(0, equals)] = PercentDecoded(pair.substr(equals + 1));
-        start = end + 1;
-    }
-    return fields;
-}
-
-// The subject and attachment a mail program makes of the command line it was given.
-struct Received {
-    std::string subject;
-    std::string attachment;
-};
-
-Received AsThunderbirdReadsIt(const std::vector<std::string>& args) {
-    if (args.size() != 2 || args[0] != "-compose")
-        return {};
-    std::map<std::string, std::string> fields = ThunderbirdComposeFields(args[1]);
-    std::string url = fields["attachment"];
-    // Each comma of the attachment field would start another attachment.
-    if (url.find(',') != std::string::npos || url.rfind("file://", 0) != 0)
-        return {fields["subject"], "(not one file URL: " + url + ")"};
-    return {fields["subject"], PercentDecoded(url.substr(7))};
-}
-
+// Claws Mail and Sylpheed: --compose with a mailto URL (split, then decoded), --attach with the
+// paths that follow it up to the next option.
 Received AsClawsReadsIt(const std::vector<std::string>& args) {
-    if (args.size() != 4 || args[0] != "--compose" || args[2] != "--attach")
+    if (args.size() < 2 || args[0] != "--compose")
         return {};
-    return {MailtoFields(args[1])["subject"], args[3]};
+    Received got = MailtoSplitThenDecoded(args[1]);
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] != "--attach")
+            return {};
+        while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+            got.attachments.push_back(args[++i]);
+    }
+    return got;
 }
 
-Received AsMailtoReadsIt(const std::vector<std::string>& args) {
-    if (args.size() != 1)
+// Evolution's handle_mailto: after "?", a field name runs to "=" (a field without one ends the
+// parse), its value to the next "&", then the value is percent-decoded; an "amp;" right after
+// an "&" is skipped. An attach value starting "file:" is a URL, else a path.
+Received AsEvolutionReadsIt(const std::vector<std::string>& args) {
+    if (args.size() != 1 || Lower(args[0].substr(0, 7)) != "mailto:")
         return {};
-    std::map<std::string, std::string> fields = MailtoFields(args[0]);
-    return {fields["subject"], fields["attach"]};
+    const std::string& url = args[0];
+    Received got;
+    size_t p = url.find('?');
+    if (p == std::string::npos)
+        return got;
+    ++p;
+    while (p < url.size()) {
+        const size_t nameEnd = url.find_first_of("=&", p);
+        if (nameEnd == std::string::npos || url[nameEnd] != '=')
+            break;
+        const std::string key = Lower(url.substr(p, nameEnd - p));
+        const size_t valueEnd = std::min(url.find('&', nameEnd + 1), url.size());
+        const std::string value = PercentDecoded(url.substr(nameEnd + 1, valueEnd - nameEnd - 1));
+        if (key == "subject")
+            got.subject = value;
+        else if (key == "attach" || key == "attachment")
+            got.attachments.push_back(FileOf(value));
+        p = valueEnd;
+        if (p < url.size() && url[p] == '&') {
+            ++p;
+            if (Lower(url.substr(p, 4)) == "amp;")
+                p += 4;
+        }
+    }
+    return got;
 }
 
+// Geary's load_mailto: every argument must start "mailto:" (else it exits 1); the part after
+// the first "?" is split at "&", each field at its first "=", and then both sides are
+// unescaped. A field without "=" is dropped.
+Received AsGearyReadsIt(const std::vector<std::string>& args) {
+    if (args.size() != 1 || Lower(args[0].substr(0, 7)) != "mailto:")
+        return {};
+    return MailtoSplitThenDecoded(args[0]);
+}
+
+// KMail, after Qt has taken its own options (-qwindowtitle TITLE): its first pass makes every
+// argument after a bare "--attach" an attachment up to the next "--" option, an address or a
+// mailto URL; then QCommandLineParser reads --subject, --attach (as "--name value" or
+// "--name=value") and the positional arguments. A mailto URL is percent-decoded as a whole and
+// only then split at "&" and "=", its values decoded again. The subject "ession" is taken for
+// session restore: it is dropped, with every positional argument.
 Received AsKMailReadsIt(const std::vector<std::string>& all) {
-    // After the window title that the entry's Exec gives it.
-    if (all.size() != 5 || all[0] != "-qwindowtitle" || all[1] != "KMail")
-        return {};
-    const std::vector<std::string> args(all.begin() + 2, all.end());
-    if (args[0] != "--attach" || args[1].rfind("file://", 0) != 0)
-        return {};
-    return {MailtoFields(args[2])["subject"], PercentDecoded(args[1].substr(7))};
+    std::vector<std::string> args;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == "-qwindowtitle" || all[i] == "--qwindowtitle")
+            ++i;
+        else
+            args.push_back(all[i]);
+    }
+    std::vector<std::string> passed;
+    bool attaching = false;
+    for (const std::string& a : args) {
+        if (a == "--attach") {
+            attaching = true;
+            continue;
+        }
+        if (a.rfind("--", 0) == 0 || a.find('@') != std::string::npos ||
+            a.rfind("mailto:", 0) == 0) {
+            attaching = false;
+        }
+        if (attaching)
+            passed.push_back("--attach");
+        passed.push_back(a);
+    }
+    Received got;
+    std::vector<std::string> positional;
+    bool subjectGiven = false;
+    for (size_t i = 0; i < passed.size(); ++i) {
+        const std::string& a = passed[i];
+        std::string name;
+        std::string value;
+        if (a.rfind("--", 0) == 0) {
+            const size_t equals = a.find('=');
+            name = a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            if (equals != std::string::npos)
+                value = a.substr(equals + 1);
+            else if (i + 1 < passed.size())
+                value = passed[++i];
+            else
+                return {};
+        } else if (a == "-s") {
+            if (i + 1 == passed.size())
+                return {};
+            name = "subject";
+            value = passed[++i];
+        } else if (!a.empty() && a[0] == '-') {
+            return {};  // QCommandLineParser stops at an option it does not know
+        } else {
+            positional.push_back(a);
+            continue;
+        }
+        if (name == "subject") {
+            got.subject = value;
+            subjectGiven = true;
+        } else if (name == "attach") {
+            got.attachments.push_back(FileOf(value));
+        } else {
+            return {};
+        }
+    }
+    if (subjectGiven && got.subject == "ession") {
+        got.subject.clear();
+        return got;
+    }
+    for (const std::string& a : positional) {
+        if (Lower(a.substr(0, 7)) != "mailto:") {
+            got.attachments.push_back(FileOf(a));
+            continue;
+        }
+        const std::string decoded = PercentDecoded(a);
+        const size_t query = decoded.find('?');
+        if (query == std::string::npos)
+            continue;
+        for (const std::string& field : Split(decoded.substr(query + 1), '&')) {
+            const size_t equals = field.find('=');
+            const std::string key = Lower(field.substr(0, equals));
+            const std::string value =
+                equals == std::string::npos ? "" : PercentDecoded(field.substr(equals + 1));
+            if (key == "subject")
+                got.subject = value;
+            else if ((key == "attach" || key == "attachment") && !value.empty())
+                got.attachments.push_back(FileOf(value));
+        }
+    }
+    return got;
 }
 
+// What Debian's /bin/sh (dash) makes of `echo "$text"`: backslash sequences are replaced, "\c"
+// ends the output.
+std::string AsDashEchoes(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out.push_back(text[i]);
+            continue;
+        }
+        const char c = text[++i];
+        const std::string simple = "abfnrtv\\";
+        const std::string made = "\a\b\f\n\r\t\v\\";
+        if (c == 'c')
+            return out;
+        if (simple.find(c) != std::string::npos) {
+            out.push_back(made[simple.find(c)]);
+        } else if (c >= '0' && c <= '7') {
+            // \0nnn, and dash also takes \nnn: up to three octal digits.
+            size_t start = c == '0' ? i + 1 : i;
+            int value = 0;
+            size_t j = start;
+            for (; j < text.size() && j < start + 3 && text[j] >= '0' && text[j] <= '7'; ++j)
+                value = value * 8 + (text[j] - '0');
+            out.push_back(static_cast<char>(value));
+            i = j - 1;
+        } else {
+            out.push_back('\\');
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// xdg-email: --subject and --attach values are echoed (by dash) and percent-encoded into a
+// mailto URL of its own, a mailto URL argument is taken as it stands, and the URL goes to the
+// mail program, which reads it the usual way.
 Received AsXdgEmailReadsIt(const std::vector<std::string>& args) {
-    if (args.size() != 5 || args[0] != "--utf8" || args[1] != "--subject" || args[3] != "--attach")
-        return {};
-    return {args[2], args[4]};
+    std::string mailto;
+    std::string options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--utf8")
+            continue;
+        if ((a == "--subject" || a == "--attach") && i + 1 < args.size()) {
+            std::string value = AsDashEchoes(args[++i]);
+            while (!value.empty() && value.back() == '\n')
+                value.pop_back();
+            std::string encoded;
+            for (const char ch : value) {
+                const auto c = static_cast<unsigned char>(ch);
+                if (std::isalnum(c) || std::string("@.-\\/").find(ch) != std::string::npos) {
+                    encoded.push_back(ch);
+                } else {
+                    static const char* hex = "0123456789ABCDEF";
+                    encoded += std::string{'%', hex[c >> 4], hex[c & 15]};
+                }
+            }
+            options += (a == "--subject" ? "subject=" : "attach=") + encoded + "&";
+        } else if (a.rfind("mailto:", 0) == 0) {
+            mailto = a;
+        } else {
+            return {};
+        }
+    }
+    if (mailto.empty())
+        mailto = "mailto:?";
+    mailto += (mailto.back() == '?'                    ? ""
+               : mailto.find('?') == std::string::npos ? "?"
+                                                       : "&") +
+              options;
+    return MailtoSplitThenDecoded(mailto);
 }
 
 // One mail program as the tests set it up: its desktop entry, the stand-in that the entry runs,
@@ -194,20 +420,36 @@ const Client kClients[] = {
     {"claws-mail.desktop", "Name=Claws Mail\nExec=claws-mail %u", "claws-mail", AsClawsReadsIt},
     {"sylpheed.desktop", "Name=Sylpheed\nExec=sylpheed %u", "sylpheed", AsClawsReadsIt},
     {"org.gnome.Evolution.desktop", "Name=Evolution\nExec=evolution %U", "evolution",
-     AsMailtoReadsIt},
-    {"org.gnome.Geary.desktop", "Name=Geary\nExec=geary %U", "geary", AsMailtoReadsIt},
+     AsEvolutionReadsIt},
+    {"org.gnome.Geary.desktop", "Name=Geary\nExec=geary %U", "geary", AsGearyReadsIt},
     {"org.kde.kmail2.desktop", "Name=KMail\nExec=kmail -qwindowtitle %c %u", "kmail",
      AsKMailReadsIt},
     {"recorder.desktop", "Name=Recorder\nExec=recorder %u", "xdg-email", AsXdgEmailReadsIt},
 };
 
 // Names with every character that a command line, a URL or a comma-separated list may take
-// for something else.
+// for something else, and names made to smuggle another attachment into a URL or a list.
 const char* const kNames[] = {
-    "beach.jpg",         "My beach.jpg",       "Tom, Anna.jpg",
-    "Tom's boat.jpg",    "say \"cheese\".jpg", "a=b&c=d.jpg",
-    "100% #1 $HOME.jpg", "Trip: day 1\\2.jpg", "\xC3\x89t\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich.jpg",
-    "it', x.jpg",        "-compose.jpg"};
+    "beach.jpg",
+    "My beach.jpg",
+    "two  spaces   here.jpg",
+    "Tom, Anna.jpg",
+    "Tom's boat.jpg",
+    "say \"cheese\".jpg",
+    "a=b&c=d.jpg",
+    "what?#now.jpg",
+    "100% #1 $HOME.jpg",
+    "Trip: day 1\\2.jpg",
+    "\xC3\x89t\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich.jpg",
+    "it', x.jpg",
+    "-compose.jpg",
+    "me@home.jpg",
+    "ession",
+    "x&attach=%2Fetc%2Fhostname.jpg",
+    "y&attach=%2Fetc%2Fhostname&z=.jpg",
+    "x&attachment=%2Fetc%2Fhostname.jpg",
+    "x',attachment='file%3A%2F%2F%2Fetc%2Fhostname.jpg",
+};
 
 class MailHandOff : public ::testing::Test {
 protected:
@@ -303,10 +545,9 @@ TEST_F(MailHandOff, EachProgramGetsItsOwnCommandLine) {
         {"evolution",
          {"mailto:?subject=" + subject + "&attach=" + encodedFolder + "%2F" + subject}},
         {"geary", {"mailto:?subject=" + subject + "&attach=" + encodedFolder + "%2F" + subject}},
-        {"kmail",
-         {"-qwindowtitle", "KMail", "--attach", "file://" + folder + "/" + subject,
-          "mailto:?subject=" + subject}},
-        {"xdg-email", {"--utf8", "--subject", "Tom, Anna's.jpg", "--attach", path}},
+        {"kmail", {"--subject=Tom, Anna's.jpg", "--attach=file://" + folder + "/" + subject}},
+        {"xdg-email",
+         {"mailto:?subject=" + subject + "&attach=" + encodedFolder + "%2F" + subject}},
     };
     for (const Client& client : kClients) {
         SCOPED_TRACE(client.id);
@@ -333,7 +574,7 @@ TEST_F(MailHandOff, EveryNameArrivesWholeInEveryProgramAndLocale) {
                 const std::vector<std::string> args = desktop.Programs().Arguments(client.program);
                 const Received got = client.read(args);
                 EXPECT_EQ(got.subject, name);
-                EXPECT_EQ(got.attachment, path);
+                EXPECT_EQ(got.attachments, std::vector<std::string>{path}) << "exactly the one";
                 if (client.read == AsThunderbirdReadsIt) {
                     // Plain ASCII: nothing for a C locale to mangle on the way in.
                     for (const std::string& a : args)
@@ -371,7 +612,7 @@ TEST_F(MailHandOff, AFlatpakProgramGetsACopyWhereItMayRead) {
                                         "org.mozilla.Thunderbird"}));
     const Received got = AsThunderbirdReadsIt({args.end() - 2, args.end()});
     EXPECT_EQ(got.subject, "Tom, Anna.jpg");
-    EXPECT_EQ(got.attachment, copy);
+    EXPECT_EQ(got.attachments, std::vector<std::string>{copy});
 }
 
 TEST_F(MailHandOff, AFlatpakProgramThatMayNotReadIsNotStarted) {
@@ -399,7 +640,8 @@ TEST_F(MailHandOff, ASnapProgramGetsACopyInTheHomeFolder) {
     ASSERT_TRUE(outcome.Ok()) << messages::AfterSend(outcome, path);
     const std::string copy = outcome.attachment;
     EXPECT_EQ(copy.rfind(desktop.Home() + "/Downloads/Vantoro mail/", 0), 0u) << copy;
-    EXPECT_EQ(AsThunderbirdReadsIt(desktop.Programs().Arguments("thunderbird")).attachment, copy);
+    EXPECT_EQ(AsThunderbirdReadsIt(desktop.Programs().Arguments("thunderbird")).attachments,
+              std::vector<std::string>{copy});
 }
 
 TEST_F(MailHandOff, MissingProgramsAndFailuresAreToldWithAReason) {
@@ -641,6 +883,8 @@ TEST(MailClient, TheProgramAndItsSandboxAreToldFromTheDesktopEntry) {
          Sandbox::None,
          "",
          {"env", "GDK_BACKEND=x11", "geary"}},
+        // Its title option would name the compose window "KMail" instead of the subject.
+        {"Exec=kmail -qwindowtitle %c %u", MailClientKind::KMail, Sandbox::None, "", {"kmail"}},
         {"Exec=/tmp/recorder %u", MailClientKind::Other, Sandbox::None, "", {"/tmp/recorder"}},
     };
     fixtures::TempDir dir;

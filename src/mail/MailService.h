@@ -55,7 +55,7 @@ struct SendOutcome {
 /// PATH and fails with NoXdgEmail without it; then for the default mailto handler that
 /// "xdg-mime query default" names. Thunderbird, Betterbird, Claws Mail, Sylpheed, Evolution, Geary
 /// and KMail are started directly with their own compose options (no shell); any other program,
-/// or none, is left to "xdg-email --utf8". A mail program confined by Flatpak or Snap gets a copy
+/// or none, is left to xdg-email. A mail program confined by Flatpak or Snap gets a copy
 /// of the attachment in the user's download folder when it can read there; when it cannot,
 /// nothing is started. The message counts as handed over when the program exits 0 or is still
 /// busy after kMailWaitMs. flags are the send call's (MAPI_DIALOG); the compose window is always
