@@ -644,36 +644,53 @@ TEST_F(MailHandOff, ASnapProgramGetsACopyInTheHomeFolder) {
               std::vector<std::string>{copy});
 }
 
-TEST_F(MailHandOff, MissingProgramsAndFailuresAreToldWithAReason) {
+// How each way a send can end is told: what the mail program's exit code means depends on the
+// program, and xdg-email's on whether there is a default mail program at all.
+TEST_F(MailHandOff, EachEndOfTheHandOffIsToldWithAReason) {
     const std::string path = Picture("beach.jpg");
     struct Case {
         const char* what;
-        const char* entry;    // the default's desktop entry; null for none
-        const char* program;  // stand-in to add; null for none
-        int exitCode;
+        const char* id;       // the default's desktop file ID; null for no default
+        const char* entry;    // its desktop entry
+        const char* program;  // stand-in the entry runs; null for none
+        const char* script;   // what that stand-in does
+        int xdgEmailExit;
         uint32_t result;
-        const char* words;
+        const char* words;  // in the message; null for a send that went through, with none
     };
     const Case cases[] = {
-        {"default program not installed", "Name=Claws Mail\nExec=claws-mail-not-here %u", nullptr,
-         0, mail::MAPI_E_NOT_SUPPORTED, "no mail program"},
-        {"no default, xdg-email finds none", nullptr, nullptr, 0, mail::MAPI_E_NOT_SUPPORTED,
-         "xdg-email found no mail program"},
-        {"program refuses", "Name=Claws Mail\nExec=claws-mail %u", "claws-mail", 1,
-         mail::MAPI_E_FAILURE, "Claws Mail ended with exit code 1"},
+        // xdg-mime passes over a default whose program is missing; xdg-email then finds no way
+        // to open the URL.
+        {"default program not installed", "claws-mail.desktop",
+         "Name=Claws Mail\nExec=claws-mail-not-here %u", nullptr, nullptr, 4,
+         mail::MAPI_E_NOT_SUPPORTED, "No mail program is set up"},
+        {"no default, xdg-email finds none", nullptr, nullptr, nullptr, nullptr, 3,
+         mail::MAPI_E_NOT_SUPPORTED, "No mail program is set up (xdg-email found no mail program)"},
+        {"no default, the desktop's opener fails", nullptr, nullptr, nullptr, nullptr, 4,
+         mail::MAPI_E_NOT_SUPPORTED, "No mail program is set up (xdg-email found no mail program)"},
+        {"a default that xdg-email runs fails", "recorder.desktop",
+         "Name=Recorder\nExec=recorder %u", "recorder", "exit 0", 4, mail::MAPI_E_FAILURE,
+         "could not take the picture (xdg-email ended with exit code 4)"},
+        {"program refuses", "claws-mail.desktop", "Name=Claws Mail\nExec=claws-mail %u",
+         "claws-mail", "exit 1", 0, mail::MAPI_E_FAILURE, "Claws Mail ended with exit code 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fixtures::MailEnvironment own;
-        if (c.entry != nullptr)
-            own.SetDefaultMailProgram("claws-mail.desktop", c.entry);
-        own.Programs().Add("xdg-email", 3);
+        if (c.id != nullptr)
+            own.SetDefaultMailProgram(c.id, c.entry);
+        own.Programs().Add("xdg-email", c.xdgEmailExit);
         if (c.program != nullptr)
-            own.Programs().Add(c.program, c.exitCode);
+            own.Programs().AddScript(c.program, c.script);
         const mail::SendOutcome outcome = Send(path, "beach.jpg");
-        EXPECT_EQ(outcome.ResultCode(), c.result);
-        EXPECT_NE(messages::AfterSend(outcome, path).find(c.words), std::string::npos)
-            << messages::AfterSend(outcome, path);
+        const std::string told = messages::AfterSend(outcome, path);
+        EXPECT_EQ(outcome.ResultCode(), c.result) << told;
+        if (c.words == nullptr) {
+            EXPECT_EQ(told, "");
+        } else {
+            EXPECT_NE(told.find(c.words), std::string::npos) << told;
+            EXPECT_NE(told.find(path), std::string::npos) << "names the file: " << told;
+        }
     }
 }
 
@@ -691,6 +708,7 @@ TEST(MailService, XdgEmailIsLookedForAtEachSend) {
     EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_USER_ABORT);
 }
 
+// xdg-email without a default mail program (no xdg-mime on PATH).
 TEST(MailService, ExitCodesOfXdgEmail) {
     struct Case {
         int exitCode;
@@ -698,7 +716,8 @@ TEST(MailService, ExitCodesOfXdgEmail) {
     };
     for (const Case& c :
          {Case{0, mail::SUCCESS_SUCCESS}, Case{2, mail::MAPI_E_ATTACHMENT_NOT_FOUND},
-          Case{3, mail::MAPI_E_NOT_SUPPORTED}, Case{4, mail::MAPI_E_FAILURE}}) {
+          Case{3, mail::MAPI_E_NOT_SUPPORTED}, Case{4, mail::MAPI_E_NOT_SUPPORTED},
+          Case{1, mail::MAPI_E_FAILURE}, Case{5, mail::MAPI_E_FAILURE}}) {
         fixtures::StandInPath path;
         path.Add("xdg-email", c.exitCode);
         const mail::SendOutcome outcome = Send("/tmp/a.jpg", "a.jpg");

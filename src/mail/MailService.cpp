@@ -96,7 +96,10 @@ std::string PlaceForSandbox(const MailClient& client, const std::string& path,
     return made.folder->File(name);
 }
 
-HandOffFailure FailureOfXdgEmailExit(int exitCode) {
+// What xdg-email's exit code says. Without a default mailto handler, its failure to open the
+// URL (3: no method available, 4: the desktop's opener failed) means that there is no mail
+// program; with one, a 4 is that program's failure.
+HandOffFailure FailureOfXdgEmailExit(int exitCode, bool hasDefault) {
     switch (exitCode) {
         case 0:
             return HandOffFailure::None;
@@ -104,6 +107,8 @@ HandOffFailure FailureOfXdgEmailExit(int exitCode) {
             return HandOffFailure::XdgEmailCannotRead;
         case 3:
             return HandOffFailure::XdgEmailNoProgram;
+        case 4:
+            return hasDefault ? HandOffFailure::ExitCode : HandOffFailure::XdgEmailNoProgram;
         default:
             return HandOffFailure::ExitCode;
     }
@@ -153,7 +158,8 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
 
     MailClient client;
     client.name = "xdg-email";
-    if (const std::optional<DesktopEntry> entry = DefaultMailEntry(whileWaiting)) {
+    const std::optional<DesktopEntry> entry = DefaultMailEntry(whileWaiting);
+    if (entry) {
         client = ClientFromEntry(*entry);
         if (client.kind == MailClientKind::Other)
             client.name = "xdg-email";
@@ -182,7 +188,7 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
     if (!end.result.Ok())
         return Failed(outcome, HandOffFailure::CannotWait, end.result.error);
     if (client.kind == MailClientKind::Other)
-        outcome.failure = FailureOfXdgEmailExit(end.exitCode);
+        outcome.failure = FailureOfXdgEmailExit(end.exitCode, entry.has_value());
     else if (end.exitCode != 0)
         outcome.failure = HandOffFailure::ExitCode;
     if (outcome.failure == HandOffFailure::ExitCode)

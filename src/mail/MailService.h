@@ -22,7 +22,8 @@ enum class HandOffFailure {
     CannotStart,         ///< the mail program could not be started (code)
     CannotWait,          ///< the mail program started but could not be waited for (code)
     XdgEmailCannotRead,  ///< xdg-email could not read the picture (its exit code 2)
-    XdgEmailNoProgram,   ///< xdg-email found no mail program (its exit code 3)
+    XdgEmailNoProgram,   ///< xdg-email found no mail program (its exit code 3, or 4 without a
+                         ///< default mailto handler)
     ExitCode,            ///< the mail program, or xdg-email, ended with exit code code
 };
 
