@@ -673,6 +673,15 @@ TEST_F(MailHandOff, EachEndOfTheHandOffIsToldWithAReason) {
          "could not take the picture (xdg-email ended with exit code 4)"},
         {"program refuses", "claws-mail.desktop", "Name=Claws Mail\nExec=claws-mail %u",
          "claws-mail", "exit 1", 0, mail::MAPI_E_FAILURE, "Claws Mail ended with exit code 1"},
+        {"Geary hands over to the running Geary", "org.gnome.Geary.desktop",
+         "Name=Geary\nExec=geary %U", "geary", "exit 255", 0, mail::SUCCESS_SUCCESS, nullptr},
+        {"Geary refuses its arguments", "org.gnome.Geary.desktop", "Name=Geary\nExec=geary %U",
+         "geary", "exit 1", 0, mail::MAPI_E_FAILURE, "Geary ended with exit code 1"},
+        {"Geary crashes", "org.gnome.Geary.desktop", "Name=Geary\nExec=geary %U", "geary",
+         "kill -SEGV $$", 0, mail::MAPI_E_FAILURE, "Geary ended with exit code 139"},
+        {"another program's 255 is a failure", "org.gnome.Evolution.desktop",
+         "Name=Evolution\nExec=evolution %U", "evolution", "exit 255", 0, mail::MAPI_E_FAILURE,
+         "Evolution ended with exit code 255"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

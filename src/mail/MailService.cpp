@@ -114,6 +114,14 @@ HandOffFailure FailureOfXdgEmailExit(int exitCode, bool hasDefault) {
     }
 }
 
+// Whether a mail program that ended with exitCode took the message. A second Geary hands its
+// command line to the running one, whose handler answers -1 for one it took (1 for one it
+// refused); GApplication makes that the second one's exit status, 255. A signal shows as 128 +
+// the signal, never 255.
+bool TookTheMessage(MailClientKind kind, int exitCode) {
+    return exitCode == 0 || (kind == MailClientKind::Geary && exitCode == 255);
+}
+
 SendOutcome Failed(SendOutcome outcome, HandOffFailure failure, int code = 0) {
     outcome.failure = failure;
     outcome.code = code;
@@ -189,7 +197,7 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
         return Failed(outcome, HandOffFailure::CannotWait, end.result.error);
     if (client.kind == MailClientKind::Other)
         outcome.failure = FailureOfXdgEmailExit(end.exitCode, entry.has_value());
-    else if (end.exitCode != 0)
+    else if (!TookTheMessage(client.kind, end.exitCode))
         outcome.failure = HandOffFailure::ExitCode;
     if (outcome.failure == HandOffFailure::ExitCode)
         outcome.code = end.exitCode;

@@ -58,10 +58,11 @@ struct SendOutcome {
 /// and KMail are started directly with their own compose options (no shell); any other program,
 /// or none, is left to xdg-email. A mail program confined by Flatpak or Snap gets a copy
 /// of the attachment in the user's download folder when it can read there; when it cannot,
-/// nothing is started. The message counts as handed over when the program exits 0 or is still
-/// busy after kMailWaitMs. flags are the send call's (MAPI_DIALOG); the compose window is always
-/// shown. whileWaiting, when set, runs between short polls while the send waits for the mail
-/// program or its helpers (xdg-mime, flatpak), so that the caller's window keeps painting.
+/// nothing is started. The message counts as handed over when the program exits 0 (Geary also
+/// 255, its answer when a running Geary took it) or is still busy after kMailWaitMs. flags are the
+/// send call's (MAPI_DIALOG); the compose window is always shown. whileWaiting, when set, runs
+/// between short polls while the send waits for the mail program or its helpers (xdg-mime,
+/// flatpak), so that the caller's window keeps painting.
 [[nodiscard]] SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t flags,
                                             const std::function<void()>& whileWaiting);
 
