@@ -586,6 +586,26 @@ TEST_F(MailHandOff, EveryNameArrivesWholeInEveryProgramAndLocale) {
     }
 }
 
+// The real xdg-email, when installed, hands the URL it builds to xdg-email-hook.sh when there
+// is one on PATH: here a stand-in that records it. Every name must come out of that URL whole.
+TEST_F(MailHandOff, TheRealXdgEmailPassesEveryNameOn) {
+    const std::string xdgEmail = "/usr/bin/xdg-email";
+    if (access(xdgEmail.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "xdg-email (package xdg-utils) is not installed";
+    desktop.Programs().Add("xdg-email-hook.sh");
+    for (const char* name : kNames) {
+        SCOPED_TRACE(name);
+        const std::string picture = Picture(name);
+        const mail::SendOutcome outcome = Send(picture, name);
+        EXPECT_TRUE(outcome.Ok()) << messages::AfterSend(outcome, picture);
+        const std::vector<std::string> args = desktop.Programs().Arguments("xdg-email-hook.sh");
+        ASSERT_EQ(args.size(), 1u);
+        const Received got = MailtoSplitThenDecoded(args[0]);
+        EXPECT_EQ(got.subject, name);
+        EXPECT_EQ(got.attachments, std::vector<std::string>{picture});
+    }
+}
+
 TEST_F(MailHandOff, AFlatpakProgramGetsACopyWhereItMayRead) {
     const Bytes bytes = {0xFF, 0xD8, 1, 2, 3, 0xFF, 0xD9};
     const std::string path = Picture("Tom, Anna.jpg", bytes);
