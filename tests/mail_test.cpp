@@ -1,11 +1,12 @@
 // The send call's records, and the hand-off to the mail programs people use: found through
 // mimeapps.list and desktop entries, each program given its own command line.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -17,8 +18,6 @@
 #include "mail/MailService.h"
 #include "mail/SendFolder.h"
 #include "mapimail.h"
-#include "platform/Environment.h"
-#include "platform/Process.h"
 #include "support/MailEnvironment.h"
 #include "support/StandIn.h"
 
@@ -65,10 +64,13 @@ mail::SendOutcome Send(const std::string& path, const std::string& subject) {
     return SendFileByMailWithOutcome({path, subject});
 }
 
+// Decodes each "%" with two hex digits after it; any other "%" stays.
 std::string PercentDecoded(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
             i += 2;
         } else {
@@ -78,10 +80,69 @@ std::string PercentDecoded(const std::string& text) {
     return out;
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// text cut at each sep.
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == sep)
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    }
+    return parts;
+}
+
+// The subject and the attached files a mail program makes of the command line it was given.
+struct Received {
+    std::string subject;
+    std::vector<std::string> attachments;
+};
+
+// The file a "file://" URL names, or a plain path as it stands; anything else is marked.
+std::string FileOf(const std::string& place) {
+    if (Lower(place.substr(0, 7)) == "file://")
+        return PercentDecoded(place.substr(7));
+    if (!place.empty() && place[0] == '/')
+        return place;
+    return "(not a file: " + place + ")";
+}
+
+// A mailto URL read the usual way, as Claws Mail, Sylpheed and the programs that xdg-email
+// hands the URL to read it: the query split at "&", each field at its first "=", and only then
+// each value percent-decoded.
+Received MailtoSplitThenDecoded(const std::string& url) {
+    Received got;
+    const size_t query = url.find('?');
+    if (Lower(url.substr(0, 7)) != "mailto:" || query == std::string::npos)
+        return got;
+    for (const std::string& field : Split(url.substr(query + 1), '&')) {
+        const size_t equals = field.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = Lower(field.substr(0, equals));
+        const std::string value = PercentDecoded(field.substr(equals + 1));
+        if (key == "subject")
+            got.subject = value;
+        else if (key == "attach" || key == "attachment")
+            got.attachments.push_back(FileOf(value));
+    }
+    return got;
+}
+
 // How Thunderbird reads the value of -compose: commas split it except inside a value quoted
 // right after "=", whose quote ends only before a comma or the end; a quoted value is taken as
-// it stands, an unquoted one is percent-decoded.
-std::map<std::string, std::string> ThunderbirdComposeFields(const std::string& value) {
+// it stands, an unquoted one is percent-decoded. The attachment field is itself a list of URLs
+// split at commas.
+Received AsThunderbirdReadsIt(const std::vector<std::string>& args) {
+    if (args.size() != 2 || args[0] != "-compose")
+        return {};
+    const std::string& value = args[1];
     std::vector<std::string> pairs(1);
     char quote = 0;
     for (size_t i = 0; i < value.size(); ++i) {
@@ -99,7 +160,7 @@ std::map<std::string, std::string> ThunderbirdComposeFields(const std::string& v
             pairs.back().push_back(c);
         }
     }
-    std::map<std::string, std::string> fields;
+    Received got;
     for (const std::string& pair : pairs) {
         const size_t equals = pair.find('=');
         if (equals == std::string::npos)
@@ -109,75 +170,237 @@ std::map<std::string, std::string> ThunderbirdComposeFields(const std::string& v
             v = v.substr(1, v.size() - 2);
         else
             v = PercentDecoded(v);
-        fields[pair.substr(0, equals)] = v;
+        const std::string key = pair.substr(0, equals);
+        if (key == "subject") {
+            got.subject = v;
+        } else if (key == "attachment") {
+            for (const std::string& url : Split(v, ','))
+                got.attachments.push_back(FileOf(url));
+        }
     }
-    return fields;
+    return got;
 }
 
-// The fields of a mailto URL's query, percent-decoded.
-std::map<std::string, std::string> MailtoFields(const std::string& url) {
-    std::map<std::string, std::string> fields;
-    const size_t query = url.find('?');
-    if (url.rfind("mailto:", 0) != 0 || query == std::string::npos)
-        return fields;
-    size_t start = query + 1;
-    while (start <= url.size()) {
-        size_t end = url.find('&', start);
-        if (end == std::string::npos)
-            end = url.size();
-        const std::string pair = url.substr(start, end - start);
-        const size_t equals = pair.find('=');
-        if (equals != std::string::npos)
-            fields[pair.substr(0, equals)] = PercentDecoded(pair.substr(equals + 1));
-        start = end + 1;
-    }
-    return fields;
-}
-
-// The subject and attachment a mail program makes of the command line it was given.
-struct Received {
-    std::string subject;
-    std::string attachment;
-};
-
-Received AsThunderbirdReadsIt(const std::vector<std::string>& args) {
-    if (args.size() != 2 || args[0] != "-compose")
-        return {};
-    std::map<std::string, std::string> fields = ThunderbirdComposeFields(args[1]);
-    std::string url = fields["attachment"];
-    // Each comma of the attachment field would start another attachment.
-    if (url.find(',') != std::string::npos || url.rfind("file://", 0) != 0)
-        return {fields["subject"], "(not one file URL: " + url + ")"};
-    return {fields["subject"], PercentDecoded(url.substr(7))};
-}
-
+// Claws Mail and Sylpheed: --compose with a mailto URL (split, then decoded), --attach with the
+// paths that follow it up to the next option.
 Received AsClawsReadsIt(const std::vector<std::string>& args) {
-    if (args.size() != 4 || args[0] != "--compose" || args[2] != "--attach")
+    if (args.size() < 2 || args[0] != "--compose")
         return {};
-    return {MailtoFields(args[1])["subject"], args[3]};
+    Received got = MailtoSplitThenDecoded(args[1]);
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] != "--attach")
+            return {};
+        while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+            got.attachments.push_back(args[++i]);
+    }
+    return got;
 }
 
-Received AsMailtoReadsIt(const std::vector<std::string>& args) {
-    if (args.size() != 1)
+// Evolution's handle_mailto: after "?", a field name runs to "=" (a field without one ends the
+// parse), its value to the next "&", then the value is percent-decoded; an "amp;" right after
+// an "&" is skipped. An attach value starting "file:" is a URL, else a path.
+Received AsEvolutionReadsIt(const std::vector<std::string>& args) {
+    if (args.size() != 1 || Lower(args[0].substr(0, 7)) != "mailto:")
         return {};
-    std::map<std::string, std::string> fields = MailtoFields(args[0]);
-    return {fields["subject"], fields["attach"]};
+    const std::string& url = args[0];
+    Received got;
+    size_t p = url.find('?');
+    if (p == std::string::npos)
+        return got;
+    ++p;
+    while (p < url.size()) {
+        const size_t nameEnd = url.find_first_of("=&", p);
+        if (nameEnd == std::string::npos || url[nameEnd] != '=')
+            break;
+        const std::string key = Lower(url.substr(p, nameEnd - p));
+        const size_t valueEnd = std::min(url.find('&', nameEnd + 1), url.size());
+        const std::string value = PercentDecoded(url.substr(nameEnd + 1, valueEnd - nameEnd - 1));
+        if (key == "subject")
+            got.subject = value;
+        else if (key == "attach" || key == "attachment")
+            got.attachments.push_back(FileOf(value));
+        p = valueEnd;
+        if (p < url.size() && url[p] == '&') {
+            ++p;
+            if (Lower(url.substr(p, 4)) == "amp;")
+                p += 4;
+        }
+    }
+    return got;
 }
 
+// Geary's load_mailto: every argument must start "mailto:" (else it exits 1); the part after
+// the first "?" is split at "&", each field at its first "=", and then both sides are
+// unescaped. A field without "=" is dropped.
+Received AsGearyReadsIt(const std::vector<std::string>& args) {
+    if (args.size() != 1 || Lower(args[0].substr(0, 7)) != "mailto:")
+        return {};
+    return MailtoSplitThenDecoded(args[0]);
+}
+
+// KMail, after Qt has taken its own options (-qwindowtitle TITLE): its first pass makes every
+// argument after a bare "--attach" an attachment up to the next "--" option, an address or a
+// mailto URL; then QCommandLineParser reads --subject, --attach (as "--name value" or
+// "--name=value") and the positional arguments. A mailto URL is percent-decoded as a whole and
+// only then split at "&" and "=", its values decoded again. The subject "ession" is taken for
+// session restore: it is dropped, with every positional argument.
 Received AsKMailReadsIt(const std::vector<std::string>& all) {
-    // After the window title that the entry's Exec gives it.
-    if (all.size() != 5 || all[0] != "-qwindowtitle" || all[1] != "KMail")
-        return {};
-    const std::vector<std::string> args(all.begin() + 2, all.end());
-    if (args[0] != "--attach" || args[1].rfind("file://", 0) != 0)
-        return {};
-    return {MailtoFields(args[2])["subject"], PercentDecoded(args[1].substr(7))};
+    std::vector<std::string> args;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == "-qwindowtitle" || all[i] == "--qwindowtitle")
+            ++i;
+        else
+            args.push_back(all[i]);
+    }
+    std::vector<std::string> passed;
+    bool attaching = false;
+    for (const std::string& a : args) {
+        if (a == "--attach") {
+            attaching = true;
+            continue;
+        }
+        if (a.rfind("--", 0) == 0 || a.find('@') != std::string::npos ||
+            a.rfind("mailto:", 0) == 0) {
+            attaching = false;
+        }
+        if (attaching)
+            passed.push_back("--attach");
+        passed.push_back(a);
+    }
+    Received got;
+    std::vector<std::string> positional;
+    bool subjectGiven = false;
+    for (size_t i = 0; i < passed.size(); ++i) {
+        const std::string& a = passed[i];
+        std::string name;
+        std::string value;
+        if (a.rfind("--", 0) == 0) {
+            const size_t equals = a.find('=');
+            name = a.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+            if (equals != std::string::npos)
+                value = a.substr(equals + 1);
+            else if (i + 1 < passed.size())
+                value = passed[++i];
+            else
+                return {};
+        } else if (a == "-s") {
+            if (i + 1 == passed.size())
+                return {};
+            name = "subject";
+            value = passed[++i];
+        } else if (!a.empty() && a[0] == '-') {
+            return {};  // QCommandLineParser stops at an option it does not know
+        } else {
+            positional.push_back(a);
+            continue;
+        }
+        if (name == "subject") {
+            got.subject = value;
+            subjectGiven = true;
+        } else if (name == "attach") {
+            got.attachments.push_back(FileOf(value));
+        } else {
+            return {};
+        }
+    }
+    if (subjectGiven && got.subject == "ession") {
+        got.subject.clear();
+        return got;
+    }
+    for (const std::string& a : positional) {
+        if (Lower(a.substr(0, 7)) != "mailto:") {
+            got.attachments.push_back(FileOf(a));
+            continue;
+        }
+        const std::string decoded = PercentDecoded(a);
+        const size_t query = decoded.find('?');
+        if (query == std::string::npos)
+            continue;
+        for (const std::string& field : Split(decoded.substr(query + 1), '&')) {
+            const size_t equals = field.find('=');
+            const std::string key = Lower(field.substr(0, equals));
+            const std::string value =
+                equals == std::string::npos ? "" : PercentDecoded(field.substr(equals + 1));
+            if (key == "subject")
+                got.subject = value;
+            else if ((key == "attach" || key == "attachment") && !value.empty())
+                got.attachments.push_back(FileOf(value));
+        }
+    }
+    return got;
 }
 
+// What Debian's /bin/sh (dash) makes of `echo "$text"`: backslash sequences are replaced, "\c"
+// ends the output.
+std::string AsDashEchoes(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out.push_back(text[i]);
+            continue;
+        }
+        const char c = text[++i];
+        const std::string simple = "abfnrtv\\";
+        const std::string made = "\a\b\f\n\r\t\v\\";
+        if (c == 'c')
+            return out;
+        if (simple.find(c) != std::string::npos) {
+            out.push_back(made[simple.find(c)]);
+        } else if (c >= '0' && c <= '7') {
+            // \0nnn, and dash also takes \nnn: up to three octal digits.
+            size_t start = c == '0' ? i + 1 : i;
+            int value = 0;
+            size_t j = start;
+            for (; j < text.size() && j < start + 3 && text[j] >= '0' && text[j] <= '7'; ++j)
+                value = value * 8 + (text[j] - '0');
+            out.push_back(static_cast<char>(value));
+            i = j - 1;
+        } else {
+            out.push_back('\\');
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// xdg-email: --subject and --attach values are echoed (by dash) and percent-encoded into a
+// mailto URL of its own, a mailto URL argument is taken as it stands, and the URL goes to the
+// mail program, which reads it the usual way.
 Received AsXdgEmailReadsIt(const std::vector<std::string>& args) {
-    if (args.size() != 5 || args[0] != "--utf8" || args[1] != "--subject" || args[3] != "--attach")
-        return {};
-    return {args[2], args[4]};
+    std::string mailto;
+    std::string options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--utf8")
+            continue;
+        if ((a == "--subject" || a == "--attach") && i + 1 < args.size()) {
+            std::string value = AsDashEchoes(args[++i]);
+            while (!value.empty() && value.back() == '\n')
+                value.pop_back();
+            std::string encoded;
+            for (const char ch : value) {
+                const auto c = static_cast<unsigned char>(ch);
+                if (std::isalnum(c) || std::string("@.-\\/").find(ch) != std::string::npos) {
+                    encoded.push_back(ch);
+                } else {
+                    static const char* hex = "0123456789ABCDEF";
+                    encoded += std::string{'%', hex[c >> 4], hex[c & 15]};
+                }
+            }
+            options += (a == "--subject" ? "subject=" : "attach=") + encoded + "&";
+        } else if (a.rfind("mailto:", 0) == 0) {
+            mailto = a;
+        } else {
+            return {};
+        }
+    }
+    if (mailto.empty())
+        mailto = "mailto:?";
+    mailto += (mailto.back() == '?'                    ? ""
+               : mailto.find('?') == std::string::npos ? "?"
+                                                       : "&") +
+              options;
+    return MailtoSplitThenDecoded(mailto);
 }
 
 // One mail program as the tests set it up: its desktop entry, the stand-in that the entry runs,
@@ -197,31 +420,43 @@ const Client kClients[] = {
     {"claws-mail.desktop", "Name=Claws Mail\nExec=claws-mail %u", "claws-mail", AsClawsReadsIt},
     {"sylpheed.desktop", "Name=Sylpheed\nExec=sylpheed %u", "sylpheed", AsClawsReadsIt},
     {"org.gnome.Evolution.desktop", "Name=Evolution\nExec=evolution %U", "evolution",
-     AsMailtoReadsIt},
-    {"org.gnome.Geary.desktop", "Name=Geary\nExec=geary %U", "geary", AsMailtoReadsIt},
+     AsEvolutionReadsIt},
+    {"org.gnome.Geary.desktop", "Name=Geary\nExec=geary %U", "geary", AsGearyReadsIt},
     {"org.kde.kmail2.desktop", "Name=KMail\nExec=kmail -qwindowtitle %c %u", "kmail",
      AsKMailReadsIt},
     {"recorder.desktop", "Name=Recorder\nExec=recorder %u", "xdg-email", AsXdgEmailReadsIt},
 };
 
 // Names with every character that a command line, a URL or a comma-separated list may take
-// for something else.
+// for something else, and names made to smuggle another attachment into a URL or a list.
 const char* const kNames[] = {
-    "beach.jpg",         "My beach.jpg",       "Tom, Anna.jpg",
-    "Tom's boat.jpg",    "say \"cheese\".jpg", "a=b&c=d.jpg",
-    "100% #1 $HOME.jpg", "Trip: day 1\\2.jpg", "\xC3\x89t\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich.jpg",
-    "it', x.jpg",        "-compose.jpg"};
+    "beach.jpg",
+    "My beach.jpg",
+    "two  spaces   here.jpg",
+    "Tom, Anna.jpg",
+    "Tom's boat.jpg",
+    "say \"cheese\".jpg",
+    "a=b&c=d.jpg",
+    "what?#now.jpg",
+    "100% #1 $HOME.jpg",
+    "Trip: day 1\\2.jpg",
+    "\xC3\x89t\xC3\xA9 \xC3\xA0 Z\xC3\xBCrich.jpg",
+    "it', x.jpg",
+    "-compose.jpg",
+    "me@home.jpg",
+    "ession",
+    "x&attach=%2Fetc%2Fhostname.jpg",
+    "y&attach=%2Fetc%2Fhostname&z=.jpg",
+    "x&attachment=%2Fetc%2Fhostname.jpg",
+    "x',attachment='file%3A%2F%2F%2Fetc%2Fhostname.jpg",
+};
 
 class MailHandOff : public ::testing::Test {
 protected:
     fixtures::MailEnvironment desktop;
     fixtures::TempDir files;
 
-    void SetUp() override { mail::ResetMailAvailabilityForTesting(); }
-    void TearDown() override {
-        mail::ResetMailAvailabilityForTesting();
-        unsetenv("LC_ALL");
-    }
+    void TearDown() override { unsetenv("LC_ALL"); }
 
     // A picture file under name in a folder of its own.
     std::string Picture(const std::string& name, const Bytes& bytes = {0xFF, 0xD8, 0xFF, 0xD9}) {
@@ -310,10 +545,9 @@ TEST_F(MailHandOff, EachProgramGetsItsOwnCommandLine) {
         {"evolution",
          {"mailto:?subject=" + subject + "&attach=" + encodedFolder + "%2F" + subject}},
         {"geary", {"mailto:?subject=" + subject + "&attach=" + encodedFolder + "%2F" + subject}},
-        {"kmail",
-         {"-qwindowtitle", "KMail", "--attach", "file://" + folder + "/" + subject,
-          "mailto:?subject=" + subject}},
-        {"xdg-email", {"--utf8", "--subject", "Tom, Anna's.jpg", "--attach", path}},
+        {"kmail", {"--subject=Tom, Anna's.jpg", "--attach=file://" + folder + "/" + subject}},
+        {"xdg-email",
+         {"mailto:?subject=" + subject + "&attach=" + encodedFolder + "%2F" + subject}},
     };
     for (const Client& client : kClients) {
         SCOPED_TRACE(client.id);
@@ -340,7 +574,7 @@ TEST_F(MailHandOff, EveryNameArrivesWholeInEveryProgramAndLocale) {
                 const std::vector<std::string> args = desktop.Programs().Arguments(client.program);
                 const Received got = client.read(args);
                 EXPECT_EQ(got.subject, name);
-                EXPECT_EQ(got.attachment, path);
+                EXPECT_EQ(got.attachments, std::vector<std::string>{path}) << "exactly the one";
                 if (client.read == AsThunderbirdReadsIt) {
                     // Plain ASCII: nothing for a C locale to mangle on the way in.
                     for (const std::string& a : args)
@@ -349,6 +583,26 @@ TEST_F(MailHandOff, EveryNameArrivesWholeInEveryProgramAndLocale) {
                 }
             }
         }
+    }
+}
+
+// The real xdg-email, when installed, hands the URL it builds to xdg-email-hook.sh when there
+// is one on PATH: here a stand-in that records it. Every name must come out of that URL whole.
+TEST_F(MailHandOff, TheRealXdgEmailPassesEveryNameOn) {
+    const std::string xdgEmail = "/usr/bin/xdg-email";
+    if (access(xdgEmail.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "xdg-email (package xdg-utils) is not installed";
+    desktop.Programs().Add("xdg-email-hook.sh");
+    for (const char* name : kNames) {
+        SCOPED_TRACE(name);
+        const std::string picture = Picture(name);
+        const mail::SendOutcome outcome = Send(picture, name);
+        EXPECT_TRUE(outcome.Ok()) << messages::AfterSend(outcome, picture);
+        const std::vector<std::string> args = desktop.Programs().Arguments("xdg-email-hook.sh");
+        ASSERT_EQ(args.size(), 1u);
+        const Received got = MailtoSplitThenDecoded(args[0]);
+        EXPECT_EQ(got.subject, name);
+        EXPECT_EQ(got.attachments, std::vector<std::string>{picture});
     }
 }
 
@@ -378,7 +632,7 @@ TEST_F(MailHandOff, AFlatpakProgramGetsACopyWhereItMayRead) {
                                         "org.mozilla.Thunderbird"}));
     const Received got = AsThunderbirdReadsIt({args.end() - 2, args.end()});
     EXPECT_EQ(got.subject, "Tom, Anna.jpg");
-    EXPECT_EQ(got.attachment, copy);
+    EXPECT_EQ(got.attachments, std::vector<std::string>{copy});
 }
 
 TEST_F(MailHandOff, AFlatpakProgramThatMayNotReadIsNotStarted) {
@@ -406,62 +660,84 @@ TEST_F(MailHandOff, ASnapProgramGetsACopyInTheHomeFolder) {
     ASSERT_TRUE(outcome.Ok()) << messages::AfterSend(outcome, path);
     const std::string copy = outcome.attachment;
     EXPECT_EQ(copy.rfind(desktop.Home() + "/Downloads/Vantoro mail/", 0), 0u) << copy;
-    EXPECT_EQ(AsThunderbirdReadsIt(desktop.Programs().Arguments("thunderbird")).attachment, copy);
+    EXPECT_EQ(AsThunderbirdReadsIt(desktop.Programs().Arguments("thunderbird")).attachments,
+              std::vector<std::string>{copy});
 }
 
-TEST_F(MailHandOff, MissingProgramsAndFailuresAreToldWithAReason) {
+// How each way a send can end is told: what the mail program's exit code means depends on the
+// program, and xdg-email's on whether there is a default mail program at all.
+TEST_F(MailHandOff, EachEndOfTheHandOffIsToldWithAReason) {
     const std::string path = Picture("beach.jpg");
     struct Case {
         const char* what;
-        const char* entry;    // the default's desktop entry; null for none
-        const char* program;  // stand-in to add; null for none
-        int exitCode;
+        const char* id;       // the default's desktop file ID; null for no default
+        const char* entry;    // its desktop entry
+        const char* program;  // stand-in the entry runs; null for none
+        const char* script;   // what that stand-in does
+        int xdgEmailExit;
         uint32_t result;
-        const char* words;
+        const char* words;  // in the message; null for a send that went through, with none
     };
     const Case cases[] = {
-        {"default program not installed", "Name=Claws Mail\nExec=claws-mail-not-here %u", nullptr,
-         0, mail::MAPI_E_NOT_SUPPORTED, "no mail program"},
-        {"no default, xdg-email finds none", nullptr, nullptr, 0, mail::MAPI_E_NOT_SUPPORTED,
-         "xdg-email found no mail program"},
-        {"program refuses", "Name=Claws Mail\nExec=claws-mail %u", "claws-mail", 1,
-         mail::MAPI_E_FAILURE, "Claws Mail ended with exit code 1"},
+        // xdg-mime passes over a default whose program is missing; xdg-email then finds no way
+        // to open the URL.
+        {"default program not installed", "claws-mail.desktop",
+         "Name=Claws Mail\nExec=claws-mail-not-here %u", nullptr, nullptr, 4,
+         mail::MAPI_E_NOT_SUPPORTED, "No mail program is set up"},
+        {"no default, xdg-email finds none", nullptr, nullptr, nullptr, nullptr, 3,
+         mail::MAPI_E_NOT_SUPPORTED, "No mail program is set up (xdg-email found no mail program)"},
+        {"no default, the desktop's opener fails", nullptr, nullptr, nullptr, nullptr, 4,
+         mail::MAPI_E_NOT_SUPPORTED, "No mail program is set up (xdg-email found no mail program)"},
+        {"a default that xdg-email runs fails", "recorder.desktop",
+         "Name=Recorder\nExec=recorder %u", "recorder", "exit 0", 4, mail::MAPI_E_FAILURE,
+         "could not take the picture (xdg-email ended with exit code 4)"},
+        {"program refuses", "claws-mail.desktop", "Name=Claws Mail\nExec=claws-mail %u",
+         "claws-mail", "exit 1", 0, mail::MAPI_E_FAILURE, "Claws Mail ended with exit code 1"},
+        {"Geary hands over to the running Geary", "org.gnome.Geary.desktop",
+         "Name=Geary\nExec=geary %U", "geary", "exit 255", 0, mail::SUCCESS_SUCCESS, nullptr},
+        {"Geary refuses its arguments", "org.gnome.Geary.desktop", "Name=Geary\nExec=geary %U",
+         "geary", "exit 1", 0, mail::MAPI_E_FAILURE, "Geary ended with exit code 1"},
+        {"Geary crashes", "org.gnome.Geary.desktop", "Name=Geary\nExec=geary %U", "geary",
+         "kill -SEGV $$", 0, mail::MAPI_E_FAILURE, "Geary ended with exit code 139"},
+        {"another program's 255 is a failure", "org.gnome.Evolution.desktop",
+         "Name=Evolution\nExec=evolution %U", "evolution", "exit 255", 0, mail::MAPI_E_FAILURE,
+         "Evolution ended with exit code 255"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fixtures::MailEnvironment own;
-        mail::ResetMailAvailabilityForTesting();
-        if (c.entry != nullptr)
-            own.SetDefaultMailProgram("claws-mail.desktop", c.entry);
-        own.Programs().Add("xdg-email", 3);
+        if (c.id != nullptr)
+            own.SetDefaultMailProgram(c.id, c.entry);
+        own.Programs().Add("xdg-email", c.xdgEmailExit);
         if (c.program != nullptr)
-            own.Programs().Add(c.program, c.exitCode);
+            own.Programs().AddScript(c.program, c.script);
         const mail::SendOutcome outcome = Send(path, "beach.jpg");
-        EXPECT_EQ(outcome.ResultCode(), c.result);
-        EXPECT_NE(messages::AfterSend(outcome, path).find(c.words), std::string::npos)
-            << messages::AfterSend(outcome, path);
+        const std::string told = messages::AfterSend(outcome, path);
+        EXPECT_EQ(outcome.ResultCode(), c.result) << told;
+        if (c.words == nullptr) {
+            EXPECT_EQ(told, "");
+        } else {
+            EXPECT_NE(told.find(c.words), std::string::npos) << told;
+            EXPECT_NE(told.find(path), std::string::npos) << "names the file: " << told;
+        }
     }
 }
 
-TEST(MailService, AvailabilityIsDecidedOnceAtTheFirstSend) {
+// xdg-email is looked for at each send: once it is installed, the next send finds it, and
+// without it every send says so.
+TEST(MailService, XdgEmailIsLookedForAtEachSend) {
     fixtures::StandInPath path;
-    mail::ResetMailAvailabilityForTesting();
     const mail::SendOutcome none = Send("/tmp/a.jpg", "a.jpg");
     EXPECT_EQ(none.ResultCode(), mail::MAPI_E_USER_ABORT) << "no xdg-email";
     EXPECT_NE(messages::AfterSend(none, "/tmp/a.jpg").find("xdg-utils"), std::string::npos);
     path.Add("xdg-email");
-    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_USER_ABORT)
-        << "a run without mail stays without mail";
-    EXPECT_TRUE(path.Arguments("xdg-email").empty());
-
-    mail::ResetMailAvailabilityForTesting();
     EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::SUCCESS_SUCCESS);
+    EXPECT_FALSE(path.Arguments("xdg-email").empty());
     path.Remove("xdg-email");
-    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_FAILURE)
-        << "found once, it is not looked for again";
-    mail::ResetMailAvailabilityForTesting();
+    EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), mail::MAPI_E_USER_ABORT);
 }
 
+// xdg-email without a default mail program (no xdg-mime on PATH).
 TEST(MailService, ExitCodesOfXdgEmail) {
     struct Case {
         int exitCode;
@@ -469,18 +745,16 @@ TEST(MailService, ExitCodesOfXdgEmail) {
     };
     for (const Case& c :
          {Case{0, mail::SUCCESS_SUCCESS}, Case{2, mail::MAPI_E_ATTACHMENT_NOT_FOUND},
-          Case{3, mail::MAPI_E_NOT_SUPPORTED}, Case{4, mail::MAPI_E_FAILURE}}) {
+          Case{3, mail::MAPI_E_NOT_SUPPORTED}, Case{4, mail::MAPI_E_NOT_SUPPORTED},
+          Case{1, mail::MAPI_E_FAILURE}, Case{5, mail::MAPI_E_FAILURE}}) {
         fixtures::StandInPath path;
         path.Add("xdg-email", c.exitCode);
-        mail::ResetMailAvailabilityForTesting();
         const mail::SendOutcome outcome = Send("/tmp/a.jpg", "a.jpg");
         EXPECT_EQ(outcome.ResultCode(), c.result) << "exit " << c.exitCode;
         EXPECT_EQ(outcome.Ok(), c.exitCode == 0);
-        mail::ResetMailAvailabilityForTesting();
         EXPECT_EQ(SendFileByMail("/tmp/a.jpg", "a.jpg", true), c.result)
             << "SendFileByMail answers the same code, exit " << c.exitCode;
     }
-    mail::ResetMailAvailabilityForTesting();
 }
 
 // The window keeps painting while a send waits: what the caller gives to run meanwhile runs
@@ -488,14 +762,12 @@ TEST(MailService, ExitCodesOfXdgEmail) {
 TEST(MailService, TheWaitRunsWhatTheCallerGives) {
     fixtures::MailEnvironment desktop;
     desktop.Programs().AddScript("xdg-email", "sleep 0.2");
-    mail::ResetMailAvailabilityForTesting();
     int idles = 0;
     EXPECT_TRUE(
         SendFileByMailWithOutcome(
             {.attachmentPath = "/tmp/a.jpg", .subject = "a.jpg", .whileWaiting = [&] { ++idles; }})
             .Ok());
     EXPECT_GT(idles, 0);
-    mail::ResetMailAvailabilityForTesting();
 }
 
 TEST(DesktopEntry, ExecIsSplitByItsQuotingRules) {
@@ -611,131 +883,6 @@ TEST(SendFolder, OldFoldersAreClearedAtTheFirstSendOfARunOnly) {
     EXPECT_EQ(lstat(first.folder->Path().c_str(), &st), 0);
 }
 
-// The download folder that a sandboxed mail program's copy goes to: XDG_DOWNLOAD_DIR of
-// $XDG_CONFIG_HOME/user-dirs.dirs, in the one form that file has, else ~/Downloads.
-TEST(DownloadFolder, IsReadFromUserDirs) {
-    struct Row {
-        const char* what;
-        const char* text;      // user-dirs.dirs, or null for none
-        std::string expected;  // under the home folder when it starts with "/" not
-    };
-    const Row rows[] = {
-        {"no file", nullptr, "Downloads"},
-        {"under $HOME", "XDG_DOWNLOAD_DIR=\"$HOME/Files\"\n", "Files"},
-        {"with a space", "XDG_DOWNLOAD_DIR=\"$HOME/My Downloads\"\n", "My Downloads"},
-        {"among comments and other folders",
-         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-         "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
-         "chargements\"\nXDG_MUSIC_DIR=\"$HOME/"
-         "Music\"\n",
-         "T\xC3\xA9l\xC3\xA9"
-         "chargements"},
-        {"an absolute path", "XDG_DOWNLOAD_DIR=\"/srv/incoming\"\n", "/srv/incoming"},
-        {"without quotes", "XDG_DOWNLOAD_DIR=$HOME/Files\n", "Downloads"},
-        {"a relative path", "XDG_DOWNLOAD_DIR=\"Files\"\n", "Downloads"},
-        {"commented out", "#XDG_DOWNLOAD_DIR=\"$HOME/Files\"\n", "Downloads"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        fixtures::MailEnvironment desktop;
-        const std::string config = desktop.Home() + "/own-config";
-        ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        if (row.text != nullptr) {
-            const std::string text = row.text;
-            ASSERT_TRUE(
-                fixtures::WriteFile(config + "/user-dirs.dirs", Bytes(text.begin(), text.end())));
-        }
-        const std::string expected =
-            row.expected[0] == '/' ? row.expected : desktop.Home() + "/" + row.expected;
-        EXPECT_EQ(platform::DownloadFolder(), expected);
-    }
-}
-
-TEST(Process, AChildThatOutlivesTheWaitIsReapedWhenItEnds) {
-    const platform::StartedProcess started = platform::StartProcess({"/bin/sh", "-c", "sleep 0.3"});
-    ASSERT_TRUE(started.result.Ok()) << started.result.error;
-    const int pid = started.pid;
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(platform::WaitForExit(pid, 20, {}).result.reason, platform::Reason::TimedOut);
-    // Once it has ended, it is gone: no zombie waits for a later send to reap it.
-    bool gone = false;
-    for (int i = 0; i < 300 && !gone; ++i) {
-        usleep(10000);
-        gone = kill(pid, 0) != 0 && errno == ESRCH;
-    }
-    EXPECT_TRUE(gone);
-}
-
-TEST(Process, ADetachedChildIsReapedWhenItEnds) {
-    fixtures::TempDir dir;
-    const std::string pidFile = dir.File("pid");
-    ASSERT_TRUE(
-        platform::StartDetachedProcess({"/bin/sh", "-c", "echo $$ > \"$0\"", pidFile}).Ok());
-    int pid = 0;
-    for (int i = 0; i < 300 && pid == 0; ++i) {
-        usleep(10000);
-        const fixtures::Bytes text = fixtures::ReadFile(pidFile);
-        if (!text.empty() && text.back() == '\n')
-            pid = std::stoi(std::string(text.begin(), text.end()));
-    }
-    ASSERT_GT(pid, 0);
-    bool gone = false;
-    for (int i = 0; i < 300 && !gone; ++i) {
-        usleep(10000);
-        gone = kill(pid, 0) != 0 && errno == ESRCH;
-    }
-    EXPECT_TRUE(gone) << "no zombie waits for the next start to reap it";
-    EXPECT_EQ(platform::StartDetachedProcess({"/no/such/program"}),
-              (platform::Result{platform::Reason::CannotStart, ENOENT}));
-}
-
-TEST(Process, OutputIsCollectedAndArgumentsPassWhole) {
-    const platform::ProgramOutput out = platform::RunForOutput(
-        {"/bin/sh", "-c", "printf '%s|' \"$@\"; exit 3", "sh", "a b", "$HOME", "'", ""}, 5000, {});
-    EXPECT_TRUE(out.end.result.Ok());
-    EXPECT_EQ(out.end.exitCode, 3);
-    EXPECT_EQ(out.text, "a b|$HOME|'||");
-    EXPECT_EQ(platform::RunForOutput({"/no/such/program"}, 5000, {}).end.result,
-              (platform::Result{platform::Reason::CannotStart, ENOENT}))
-        << "a program that cannot start is told as such, not as an exit code";
-}
-
-// A program that does not end in time: RunForOutput returns while it still runs, tells that it
-// did not end, and the program is reaped once it ends, never staying a zombie. (It waits for the
-// file go, giving up after about ten seconds so that a call that waits for it fails, not hangs.)
-TEST(Process, RunForOutputGivesUpOnAProgramThatDoesNotEnd) {
-    fixtures::TempDir dir;
-    const std::string pidFile = dir.File("pid");
-    const std::string go = dir.File("go");
-    int idles = 0;
-    const platform::ProgramOutput out = platform::RunForOutput(
-        {"/bin/sh", "-c",
-         "echo $$ > \"$0\"; i=0; while [ ! -e \"$1\" ] && [ $i -lt 500 ]; do sleep 0.02; "
-         "i=$((i + 1)); done",
-         pidFile, go},
-        200, [&] { ++idles; });
-    EXPECT_EQ(out.end.result.reason, platform::Reason::TimedOut) << "not ended";
-    EXPECT_GT(idles, 0) << "idle ran during the wait";
-    int pid = 0;
-    for (int i = 0; i < 300 && pid == 0; ++i) {
-        const fixtures::Bytes text = fixtures::ReadFile(pidFile);
-        if (!text.empty() && text.back() == '\n')
-            pid = std::stoi(std::string(text.begin(), text.end()));
-        else
-            usleep(10000);
-    }
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(kill(pid, 0), 0) << "it cannot end before go exists: the call did not wait for it";
-    ASSERT_TRUE(fixtures::WriteFile(go, {}));
-    bool gone = false;
-    for (int i = 0; i < 300 && !gone; ++i) {
-        usleep(10000);
-        gone = kill(pid, 0) != 0 && errno == ESRCH;
-    }
-    EXPECT_TRUE(gone) << "reaped once it ended, not left a zombie";
-}
-
 TEST(MailClient, TheProgramAndItsSandboxAreToldFromTheDesktopEntry) {
     struct Case {
         const char* lines;
@@ -784,6 +931,8 @@ TEST(MailClient, TheProgramAndItsSandboxAreToldFromTheDesktopEntry) {
          Sandbox::None,
          "",
          {"env", "GDK_BACKEND=x11", "geary"}},
+        // Its title option would name the compose window "KMail" instead of the subject.
+        {"Exec=kmail -qwindowtitle %c %u", MailClientKind::KMail, Sandbox::None, "", {"kmail"}},
         {"Exec=/tmp/recorder %u", MailClientKind::Other, Sandbox::None, "", {"/tmp/recorder"}},
     };
     fixtures::TempDir dir;

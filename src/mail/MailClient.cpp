@@ -66,6 +66,15 @@ std::string MailtoUrl(const std::string& subject, const std::string& attach) {
 
 // Options of the entry's own Exec that our compose options replace.
 void DropOwnComposeOptions(std::vector<std::string>& command, MailClientKind kind) {
+    if (kind == MailClientKind::KMail) {
+        // KMail's entry gives "-qwindowtitle %c", which makes a newly started KMail title its
+        // compose window "KMail" instead of the subject.
+        const auto title = std::find_if(command.begin(), command.end(), [](const std::string& a) {
+            return a == "-qwindowtitle" || a == "--qwindowtitle";
+        });
+        if (title != command.end())
+            command.erase(title, title + std::min<std::ptrdiff_t>(2, command.end() - title));
+    }
     std::erase_if(command, [kind](const std::string& a) {
         if (kind == MailClientKind::Thunderbird)
             return a == "-compose" || a == "--compose" || a == "-mail";
@@ -135,14 +144,25 @@ std::vector<std::string> ComposeCommand(const MailClient& client, const std::str
             argv.push_back(MailtoUrl(subject, path));
             break;
         case MailClientKind::KMail:
+            // KMail percent-decodes a mailto URL as a whole before it splits it at "&", so any
+            // name with "&" or "=" would change its fields, even attach more files. Its own
+            // options take each value whole; the "--name=value" form keeps the value one
+            // argument, and KMail's own pass over "--attach VALUE" (which makes the arguments
+            // after it attachments too) never sees it. KMail takes the subject "ession" for a
+            // sign of session restore and drops it with every other argument; that one
+            // subject, plain letters, is safe in a mailto URL.
+            if (subject == "ession")
+                argv.push_back(MailtoUrl(subject, ""));
+            else
+                argv.push_back("--subject=" + subject);
             if (!path.empty())
-                argv.insert(argv.end(), {"--attach", FileUrl(path)});
-            argv.push_back(MailtoUrl(subject, ""));
+                argv.push_back("--attach=" + FileUrl(path));
             break;
         case MailClientKind::Other:
-            argv = {xdgEmail, "--utf8", "--subject", subject};
-            if (!path.empty())
-                argv.insert(argv.end(), {"--attach", path});
+            // xdg-email runs its --subject and --attach values through the shell's echo, which
+            // on Debian's dash turns a backslash sequence such as "\2" into a control byte. A
+            // mailto URL of ours, plain ASCII, is passed on as it stands.
+            argv = {xdgEmail, MailtoUrl(subject, path)};
             break;
     }
     return argv;

@@ -16,8 +16,8 @@ enum class MailClientKind {
     Sylpheed,     ///< the same options as Claws Mail
     Evolution,    ///< a mailto URL with subject= and attach=
     Geary,        ///< a mailto URL with subject= and attach=
-    KMail,        ///< --attach URL and a mailto URL with subject=
-    Other,        ///< left to xdg-email --utf8
+    KMail,        ///< --subject=SUBJECT --attach=URL
+    Other,        ///< left to xdg-email with a mailto URL
 };
 
 /// The sandboxes a mail program may run in, which decide where it can read a file.
@@ -41,7 +41,7 @@ struct MailClient {
 
 /// The argument list that opens client's compose window with subject and the file at path
 /// attached. Every value is one argument; nothing goes through a shell. For Other it is
-/// xdg-email --utf8 with --subject and --attach, run as xdgEmail.
+/// xdgEmail with a mailto URL holding subject= and attach=.
 [[nodiscard]] std::vector<std::string> ComposeCommand(const MailClient& client,
                                                       const std::string& subject,
                                                       const std::string& path,

@@ -17,11 +17,6 @@ namespace mail {
 
 namespace {
 
-// The xdg-email found at the first send; an empty text when there was none. One for the whole
-// run on purpose: whether the machine has a mail service is decided once, so that a run without
-// one stays without one and a run with one does not look for it again at every send.
-std::optional<std::string> mailCommand;
-
 // How long the small helper programs (xdg-mime, flatpak info) may take.
 constexpr int kQueryWaitMs = 5000;
 
@@ -101,7 +96,10 @@ std::string PlaceForSandbox(const MailClient& client, const std::string& path,
     return made.folder->File(name);
 }
 
-HandOffFailure FailureOfXdgEmailExit(int exitCode) {
+// What xdg-email's exit code says. Without a default mailto handler, its failure to open the
+// URL (3: no method available, 4: the desktop's opener failed) means that there is no mail
+// program; with one, a 4 is that program's failure.
+HandOffFailure FailureOfXdgEmailExit(int exitCode, bool hasDefault) {
     switch (exitCode) {
         case 0:
             return HandOffFailure::None;
@@ -109,9 +107,19 @@ HandOffFailure FailureOfXdgEmailExit(int exitCode) {
             return HandOffFailure::XdgEmailCannotRead;
         case 3:
             return HandOffFailure::XdgEmailNoProgram;
+        case 4:
+            return hasDefault ? HandOffFailure::ExitCode : HandOffFailure::XdgEmailNoProgram;
         default:
             return HandOffFailure::ExitCode;
     }
+}
+
+// Whether a mail program that ended with exitCode took the message. A second Geary hands its
+// command line to the running one, whose handler answers -1 for one it took (1 for one it
+// refused); GApplication makes that the second one's exit status, 255. A signal shows as 128 +
+// the signal, never 255.
+bool TookTheMessage(MailClientKind kind, int exitCode) {
+    return exitCode == 0 || (kind == MailClientKind::Geary && exitCode == 255);
 }
 
 SendOutcome Failed(SendOutcome outcome, HandOffFailure failure, int code = 0) {
@@ -146,9 +154,8 @@ uint32_t SendOutcome::ResultCode() const {
 SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
                               const std::function<void()>& whileWaiting) {
     SendOutcome outcome;
-    if (!mailCommand)
-        mailCommand = platform::FindOnPath("xdg-email");
-    if (mailCommand->empty())
+    const std::string xdgEmail = platform::FindOnPath("xdg-email");
+    if (xdgEmail.empty())
         return Failed(outcome, HandOffFailure::NoXdgEmail);
     const std::string subject = message.lpszSubject != nullptr ? message.lpszSubject : "";
     std::string attachment;
@@ -159,7 +166,8 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
 
     MailClient client;
     client.name = "xdg-email";
-    if (const std::optional<DesktopEntry> entry = DefaultMailEntry(whileWaiting)) {
+    const std::optional<DesktopEntry> entry = DefaultMailEntry(whileWaiting);
+    if (entry) {
         client = ClientFromEntry(*entry);
         if (client.kind == MailClientKind::Other)
             client.name = "xdg-email";
@@ -178,7 +186,7 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
     outcome.attachment = attachment;
 
     const platform::StartedProcess started =
-        platform::StartProcess(ComposeCommand(client, subject, attachment, *mailCommand));
+        platform::StartProcess(ComposeCommand(client, subject, attachment, xdgEmail));
     if (!started.result.Ok())
         return Failed(outcome, HandOffFailure::CannotStart, started.result.error);
     const platform::ProgramEnd end = platform::WaitForExit(started.pid, kMailWaitMs, whileWaiting);
@@ -188,16 +196,12 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
     if (!end.result.Ok())
         return Failed(outcome, HandOffFailure::CannotWait, end.result.error);
     if (client.kind == MailClientKind::Other)
-        outcome.failure = FailureOfXdgEmailExit(end.exitCode);
-    else if (end.exitCode != 0)
+        outcome.failure = FailureOfXdgEmailExit(end.exitCode, entry.has_value());
+    else if (!TookTheMessage(client.kind, end.exitCode))
         outcome.failure = HandOffFailure::ExitCode;
     if (outcome.failure == HandOffFailure::ExitCode)
         outcome.code = end.exitCode;
     return outcome;
-}
-
-void ResetMailAvailabilityForTesting() {
-    mailCommand.reset();
 }
 
 }  // namespace mail

@@ -22,7 +22,8 @@ enum class HandOffFailure {
     CannotStart,         ///< the mail program could not be started (code)
     CannotWait,          ///< the mail program started but could not be waited for (code)
     XdgEmailCannotRead,  ///< xdg-email could not read the picture (its exit code 2)
-    XdgEmailNoProgram,   ///< xdg-email found no mail program (its exit code 3)
+    XdgEmailNoProgram,   ///< xdg-email found no mail program (its exit code 3, or 4 without a
+                         ///< default mailto handler)
     ExitCode,            ///< the mail program, or xdg-email, ended with exit code code
 };
 
@@ -51,17 +52,17 @@ struct SendOutcome {
     [[nodiscard]] uint32_t ResultCode() const;
 };
 
-/// Hands the message to the user's mail program. Whether there is a mail service is decided
-/// once per run, at the first call: xdg-email (xdg-utils) on PATH; without it every call fails
-/// with NoXdgEmail. Otherwise the default mailto handler that "xdg-mime query default" names is
-/// looked up at each call, and Thunderbird, Betterbird, Claws Mail, Sylpheed, Evolution, Geary
+/// Hands the message to the user's mail program. Each call looks for xdg-email (xdg-utils) on
+/// PATH and fails with NoXdgEmail without it; then for the default mailto handler that
+/// "xdg-mime query default" names. Thunderbird, Betterbird, Claws Mail, Sylpheed, Evolution, Geary
 /// and KMail are started directly with their own compose options (no shell); any other program,
-/// or none, is left to "xdg-email --utf8". A mail program confined by Flatpak or Snap gets a copy
+/// or none, is left to xdg-email. A mail program confined by Flatpak or Snap gets a copy
 /// of the attachment in the user's download folder when it can read there; when it cannot,
-/// nothing is started. The message counts as handed over when the program exits 0 or is still
-/// busy after kMailWaitMs. flags are the send call's (MAPI_DIALOG); the compose window is always
-/// shown. whileWaiting, when set, runs between short polls while the send waits for the mail
-/// program or its helpers (xdg-mime, flatpak), so that the caller's window keeps painting.
+/// nothing is started. The message counts as handed over when the program exits 0 (Geary also
+/// 255, its answer when a running Geary took it) or is still busy after kMailWaitMs. flags are the
+/// send call's (MAPI_DIALOG); the compose window is always shown. whileWaiting, when set, runs
+/// between short polls while the send waits for the mail program or its helpers (xdg-mime,
+/// flatpak), so that the caller's window keeps painting.
 [[nodiscard]] SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t flags,
                                             const std::function<void()>& whileWaiting);
 
@@ -69,9 +70,6 @@ struct SendOutcome {
 /// stand-in that a test gives.
 using MessageSender = std::function<SendOutcome(const MapiMessage& message, uint32_t flags,
                                                 const std::function<void()>& whileWaiting)>;
-
-/// Forgets whether a mail service was found, for tests.
-void ResetMailAvailabilityForTesting();
 
 /// How long a send waits for the mail program before taking the message as handed over.
 inline constexpr int kMailWaitMs = 3000;

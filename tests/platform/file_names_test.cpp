@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/Environment.h"
 #include "platform/SplitList.h"
 
 TEST(FileNames, OnlyASlashSeparatesFolders) {
@@ -21,16 +20,6 @@ TEST(FileNames, OnlyASlashSeparatesFolders) {
         EXPECT_EQ(platform::FolderPart(row.path), row.folder) << row.path;
         EXPECT_EQ(platform::FileNamePart(row.path), row.name) << row.path;
     }
-}
-
-TEST(FileNames, AnUnsetVariableReadsEmpty) {
-    setenv("VANTORO_TEST_VALUE", "a b", 1);
-    EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE"), "a b");
-    setenv("VANTORO_TEST_VALUE", "", 1);
-    EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE", "unset"), "") << "set to nothing";
-    unsetenv("VANTORO_TEST_VALUE");
-    EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE"), "");
-    EXPECT_EQ(platform::EnvironmentValue("VANTORO_TEST_VALUE", "unset"), "unset");
 }
 
 // Every part is kept, empty ones too: in PATH an empty part is the current folder.

@@ -45,7 +45,6 @@ private:
     // message, takes a while, and adds a line to the file calls at each call.
     void UseASlowXdgEmail(fixtures::MailEnvironment& desktop, const std::string& calls) {
         form->SendMail = mail::HandToMailProgram;
-        mail::ResetMailAvailabilityForTesting();
         unlink(calls.c_str());
         desktop.Programs().AddScript("xdg-email", "echo call >> '" + calls + "'\nsleep 0.5");
     }
@@ -148,14 +147,12 @@ private slots:
 
     void withTheRealServiceAndAMissingXdgEmail() {
         form->SendMail = mail::HandToMailProgram;
-        mail::ResetMailAvailabilityForTesting();
         fixtures::StandInPath empty;
         OpenAndShrink();
         form->MailResult();
         QCOMPARE(modal->messages.size(), size_t{1});
         QVERIFY2(modal->messages[0].find("xdg-email was not found") != std::string::npos,
                  modal->messages[0].c_str());
-        mail::ResetMailAvailabilityForTesting();
     }
 
     // While the hand-off waits for the mail program, clicks on the window run nowhere, neither
@@ -189,7 +186,6 @@ private slots:
 
         click(form->MailButton);
         QTRY_COMPARE(fixtures::ReadFile(calls).size(), std::string("call\ncall\n").size());
-        mail::ResetMailAvailabilityForTesting();
     }
 
     // The user closes the window while the hand-off waits for the mail program, the way the
@@ -219,7 +215,6 @@ private slots:
         QVERIFY(!form->MainWindow->isVisible());
         QCOMPARE(fixtures::ReadFile(calls).size(), std::string("call\n").size());
         QVERIFY(modal->messages.empty());
-        mail::ResetMailAvailabilityForTesting();
     }
 
     void anAttachmentThatCannotBeWrittenIsNotSent() {
