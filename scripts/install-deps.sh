@@ -5,6 +5,9 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libjpeg62-turbo-dev libgtest-dev xvfb xdg-utils)
+# Handing the focus to started programs: Qt's native handles (its private headers) and the
+# Wayland client library with the xdg-activation protocol.
+packages+=(qt6-base-private-dev libwayland-dev wayland-protocols)
 # The end-to-end tests: a window manager, the session and accessibility buses, AT-SPI for Debian's
 # Python, input events, window properties and screenshots.
 packages+=(openbox dbus-daemon at-spi2-core python3-pyatspi xdotool x11-utils imagemagick)

@@ -10,7 +10,8 @@ mail::SendOutcome SendFileByMailWithOutcome(const SendRequest& request) {
         message.nFileCount = 1;
         message.lpFiles = &attachment;
     }
-    return request.send(message, request.showDialog ? mail::MAPI_DIALOG : 0, request.whileWaiting);
+    return request.send(message, request.showDialog ? mail::MAPI_DIALOG : 0, request.whileWaiting,
+                        request.activationToken);
 }
 
 uint32_t SendFileByMail(const std::string& AttachmentPath, const std::string& Subject,

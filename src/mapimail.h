@@ -21,6 +21,9 @@ struct SendRequest {
     /// Runs between short polls while the send waits for the mail program, so that the window
     /// keeps painting; may be empty.
     std::function<void()> whileWaiting = {};
+    /// The desktop's leave for the mail program's window to take the focus, made for the user's
+    /// click; empty for none.
+    std::string activationToken = {};
     /// The send itself: the mail service's, unless a test puts a stand-in here.
     mail::MessageSender send = mail::HandToMailProgram;
 };

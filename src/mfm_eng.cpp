@@ -16,6 +16,7 @@
 #include "platform/Environment.h"
 #include "platform/FileNames.h"
 #include "platform/Process.h"
+#include "ui/Activation.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/ComboBox.h"
@@ -213,8 +214,10 @@ MainForm* BuildMainForm(ui::Window*) {
 }
 
 void MainForm::OpenHomePage(ui::Label&) {
-    // A failed start of the browser shows nothing; the opener is reaped when it ends.
-    (void)platform::StartDetachedProcess({"xdg-open", kHomePageAddress});
+    // A failed start of the browser shows nothing; the opener is reaped when it ends. The token
+    // lets the browser's window come to the front for this click.
+    (void)platform::StartDetachedProcess({"xdg-open", kHomePageAddress},
+                                         ui::ActivationTokenForStart(*MainWindow, "xdg-open"));
 }
 
 // ---- image commands ----
@@ -307,6 +310,8 @@ void MainForm::SaveResult() {
 void MainForm::MailResult() {
     if (!Shrunk)
         return;
+    // Asked for while the click is the user's last input, so that the compositor ties it to it.
+    const std::string token = ui::ActivationTokenForStart(*MainWindow, "mail");
     const std::string subject = platform::FileNamePart(OpenDialog->FileName);
     picture::MailAttachment attachment;
     {
@@ -327,6 +332,7 @@ void MainForm::MailResult() {
         outcome = SendFileByMailWithOutcome({.attachmentPath = attachment.path,
                                              .subject = subject,
                                              .whileWaiting = ui::ProcessEventsDiscardingInput,
+                                             .activationToken = token,
                                              .send = SendMail});
     }
     const std::string told = messages::AfterSend(outcome, attachment.path);

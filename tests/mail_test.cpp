@@ -41,7 +41,8 @@ class RecordingSend {
 public:
     explicit RecordingSend(mail::SendOutcome outcome = {}) : outcome_(std::move(outcome)) {}
     [[nodiscard]] mail::MessageSender Sender() {
-        return [this](const MapiMessage& m, uint32_t f, const std::function<void()>&) {
+        return [this](const MapiMessage& m, uint32_t f, const std::function<void()>&,
+                      const std::string&) {
             call.flags = f;
             call.message = m;
             call.subject = m.lpszSubject != nullptr ? m.lpszSubject : "(null)";

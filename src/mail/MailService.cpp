@@ -152,7 +152,8 @@ uint32_t SendOutcome::ResultCode() const {
 }
 
 SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
-                              const std::function<void()>& whileWaiting) {
+                              const std::function<void()>& whileWaiting,
+                              const std::string& activationToken) {
     SendOutcome outcome;
     const std::string xdgEmail = platform::FindOnPath("xdg-email");
     if (xdgEmail.empty())
@@ -185,8 +186,8 @@ SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t,
     }
     outcome.attachment = attachment;
 
-    const platform::StartedProcess started =
-        platform::StartProcess(ComposeCommand(client, subject, attachment, xdgEmail));
+    const platform::StartedProcess started = platform::StartProcess(
+        ComposeCommand(client, subject, attachment, xdgEmail), activationToken);
     if (!started.result.Ok())
         return Failed(outcome, HandOffFailure::CannotStart, started.result.error);
     const platform::ProgramEnd end = platform::WaitForExit(started.pid, kMailWaitMs, whileWaiting);

@@ -62,14 +62,18 @@ struct SendOutcome {
 /// 255, its answer when a running Geary took it) or is still busy after kMailWaitMs. flags are the
 /// send call's (MAPI_DIALOG); the compose window is always shown. whileWaiting, when set, runs
 /// between short polls while the send waits for the mail program or its helpers (xdg-mime,
-/// flatpak), so that the caller's window keeps painting.
+/// flatpak), so that the caller's window keeps painting. activationToken, the desktop's leave
+/// for the user's click, is handed to the mail program so that its compose window comes to the
+/// front with the focus (platform::StartProcess).
 [[nodiscard]] SendOutcome HandToMailProgram(const MapiMessage& message, uint32_t flags,
-                                            const std::function<void()>& whileWaiting);
+                                            const std::function<void()>& whileWaiting,
+                                            const std::string& activationToken);
 
-/// A send of a message with flags, calling whileWaiting as it waits: HandToMailProgram, or a
-/// stand-in that a test gives.
+/// A send of a message with flags, calling whileWaiting as it waits and handing on the
+/// activation token: HandToMailProgram, or a stand-in that a test gives.
 using MessageSender = std::function<SendOutcome(const MapiMessage& message, uint32_t flags,
-                                                const std::function<void()>& whileWaiting)>;
+                                                const std::function<void()>& whileWaiting,
+                                                const std::string& activationToken)>;
 
 /// How long a send waits for the mail program before taking the message as handed over.
 inline constexpr int kMailWaitMs = 3000;

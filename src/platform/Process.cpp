@@ -36,9 +36,34 @@ void ReapInBackground(pid_t pid) {
     }).detach();
 }
 
-StartedProcess Spawn(const std::vector<std::string>& argv, int outputFd) {
+// This program's environment for a child, with the desktop's launch variables replaced: a token
+// made for this start, or none. An id from this program's own launch must never reach another
+// program, which would then be taken for this program's late window and held back.
+std::vector<std::string> ChildEnvironment(const std::string& activationToken) {
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string setting = *entry;
+        if (setting.rfind("XDG_ACTIVATION_TOKEN=", 0) != 0 &&
+            setting.rfind("DESKTOP_STARTUP_ID=", 0) != 0) {
+            settings.push_back(setting);
+        }
+    }
+    if (!activationToken.empty()) {
+        settings.push_back("XDG_ACTIVATION_TOKEN=" + activationToken);
+        settings.push_back("DESKTOP_STARTUP_ID=" + activationToken);
+    }
+    return settings;
+}
+
+StartedProcess Spawn(const std::vector<std::string>& argv, int outputFd,
+                     const std::string& activationToken) {
     if (argv.empty())
         return {0, SystemFailure(Reason::CannotStart, EINVAL)};
+    std::vector<std::string> settings = ChildEnvironment(activationToken);
+    std::vector<char*> environment;
+    for (std::string& setting : settings)
+        environment.push_back(setting.data());
+    environment.push_back(nullptr);
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -51,7 +76,8 @@ StartedProcess Spawn(const std::vector<std::string>& argv, int outputFd) {
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int result = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    const int result =
+        posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environment.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
@@ -77,12 +103,14 @@ std::string FindOnPath(const std::string& name) {
     return "";
 }
 
-StartedProcess StartProcess(const std::vector<std::string>& argv) {
-    return Spawn(argv, -1);
+StartedProcess StartProcess(const std::vector<std::string>& argv,
+                            const std::string& activationToken) {
+    return Spawn(argv, -1, activationToken);
 }
 
-Result StartDetachedProcess(const std::vector<std::string>& argv) {
-    const StartedProcess started = Spawn(argv, -1);
+Result StartDetachedProcess(const std::vector<std::string>& argv,
+                            const std::string& activationToken) {
+    const StartedProcess started = Spawn(argv, -1, activationToken);
     if (started.result.Ok())
         ReapInBackground(started.pid);
     return started.result;
@@ -115,7 +143,7 @@ ProgramOutput RunForOutput(const std::vector<std::string>& argv, int timeoutMs,
         output.end.result = SystemFailure(Reason::CannotStart, errno);
         return output;
     }
-    const StartedProcess started = Spawn(argv, fds[1]);
+    const StartedProcess started = Spawn(argv, fds[1], {});
     close(fds[1]);
     if (!started.result.Ok()) {
         close(fds[0]);

@@ -23,12 +23,16 @@ struct [[nodiscard]] StartedProcess {
 /// Starts argv[0] (looked up on PATH) with the arguments argv, each passed as one argument and
 /// never through a shell, in a session of its own (so that a signal meant for this program's
 /// terminal does not reach it). The caller waits for it with WaitForExit, which also sees to it
-/// that it never stays a zombie.
-[[nodiscard]] StartedProcess StartProcess(const std::vector<std::string>& argv);
+/// that it never stays a zombie. The program gets activationToken, the desktop's permission to
+/// bring its window to the front with the focus, as XDG_ACTIVATION_TOKEN and as
+/// DESKTOP_STARTUP_ID; without one it gets neither, whatever this program's environment holds.
+[[nodiscard]] StartedProcess StartProcess(const std::vector<std::string>& argv,
+                                          const std::string& activationToken = {});
 
 /// Starts argv as StartProcess does and leaves it to run on its own: nothing waits for it, and
 /// it is reaped the moment it ends. Ok, or CannotStart with the errno.
-[[nodiscard]] Result StartDetachedProcess(const std::vector<std::string>& argv);
+[[nodiscard]] Result StartDetachedProcess(const std::vector<std::string>& argv,
+                                          const std::string& activationToken = {});
 
 /// How a started program ended, as far as a wait saw.
 struct [[nodiscard]] ProgramEnd {

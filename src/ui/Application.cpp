@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/RuntimeError.h"
+#include "ui/Activation.h"
 #include "ui/Dialogs.h"
 #include "ui/Window.h"
 #include "ui/WindowIcon.h"
@@ -31,6 +32,7 @@ Application::Application() : QApplication(argumentCount, programArguments) {
     // Wayland ones by the app id Qt gives the window from it, and both show the entry's icon.
     setDesktopFileName("vantoro");
     setWindowIcon(WindowIcon());
+    TakeLaunchToken();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
@@ -52,6 +54,7 @@ int RunGuarded(const std::function<void()>& body) {
 
 void RunMessageLoop(Window& window) {
     window.show();
+    EndStartupFeedback(window);
     QApplication::exec();
 }
 

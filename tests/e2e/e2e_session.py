@@ -52,6 +52,11 @@ def use_layout_font(config_home):
         conf.write(LAYOUT_FONTS_CONF)
 
 
+# The ids a desktop's launcher gives the program it starts (the startup notification id and the
+# xdg-activation token): the program's own, never to be passed on.
+LAUNCH_VARIABLES = {"DESKTOP_STARTUP_ID": "launcher-1-host-vantoro-1_TIME1",
+                    "XDG_ACTIVATION_TOKEN": "launcher-token-of-vantoro"}
+
 QT_WAYLAND_PLUGINS = "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so"
 QT_WAYLAND_CLIENT = "/usr/lib/*/libQt6WaylandClient.so.6"
 
@@ -171,6 +176,9 @@ class Session:
     def program_env(self, path_first=None):
         """The program's environment, with the folder path_first ahead on its PATH."""
         env = dict(self.env)
+        # As a desktop's launcher starts it: with the ids of its own start, which no program it
+        # starts may be given.
+        env.update(LAUNCH_VARIABLES)
         env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         env["QT_QPA_PLATFORM"] = "xcb"
         if self.scale:

@@ -9,6 +9,7 @@ VANTORO_E2E_SHOTS set to a folder, screenshots are kept there."""
 
 import functools
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -16,9 +17,10 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_session import (SCREEN_HEIGHT, SCREEN_WIDTH, Missing, Session,  # noqa: E402
-                         WaylandSession, find_tool, pyatspi, run, wait_for)
-from stand_in import add_stand_in, recorded_runs  # noqa: E402  (in tests/support)
+from e2e_session import (LAUNCH_VARIABLES, SCREEN_HEIGHT, SCREEN_WIDTH, Missing,  # noqa: E402
+                         Session, WaylandSession, find_tool, pyatspi, run, wait_for)
+from stand_in import (add_stand_in, recorded_launch_variables,  # noqa: E402  (tests/support)
+                      recorded_runs)
 import pictures  # noqa: E402
 
 PICTURE_WIDTH, PICTURE_HEIGHT = 640, 480
@@ -495,6 +497,20 @@ def not_a_jpeg(program):
         v.close_window()
 
 
+def given_focus_for_a_click(runs, what):
+    """Each of the runs was given a startup id of its own with the X server time of the click
+    (as XDG_ACTIVATION_TOKEN too), never the ids of the program's own start."""
+    ids = []
+    for variables in runs:
+        startup_id = variables.get("DESKTOP_STARTUP_ID", "")
+        check(re.fullmatch(r"vantoro-\d+-.*_TIME[1-9]\d*", startup_id),
+              f"{what} was given a startup id with the click's time: {variables}")
+        equal(variables.get("XDG_ACTIVATION_TOKEN"), startup_id, f"{what}'s activation token")
+        check(startup_id not in LAUNCH_VARIABLES.values(), f"{what} got the program's own id")
+        ids.append(startup_id)
+    equal(len(set(ids)), len(ids), f"a new startup id for each start of {what}")
+
+
 def mail_parts(arguments):
     """The subject and attachment paths a mail program was handed: in a mailto: address (as
     xdg-email and desktop entries pass it) or as --subject/--attach options."""
@@ -554,6 +570,7 @@ def send_by_mail(program):
         check(difference < 6, f"attachment differs from the shrunk picture by {difference:.1f}")
         check(not [a for a in s.top_levels() if a.getRole() == pyatspi.ROLE_ALERT
                    and "showing" in s.states(a)], "no message after a hand-off that worked")
+        given_focus_for_a_click(recorded_launch_variables(recorder), "the mail program")
         v.close_window()
 
 
@@ -578,6 +595,7 @@ def home_link(program):
         s.key("space")
         wait_for("a start by Space", lambda: len(recorded_runs(recorder)) >= 5)
         equal(recorded_runs(recorder), [[HOME_PAGE]] * 5, "the opener's runs")
+        given_focus_for_a_click(recorded_launch_variables(recorder), "the opener")
         v.close_window()
 
 

@@ -93,3 +93,31 @@ TEST(Process, RunForOutputGivesUpOnAProgramThatDoesNotEnd) {
     }
     EXPECT_TRUE(gone) << "reaped once it ended, not left a zombie";
 }
+
+// A started program gets the token made for its start as both launch variables, and never the
+// ids this program was itself started with, which would hold the new window back.
+TEST(Process, AStartedProgramGetsItsOwnLaunchTokenAndNeverOurs) {
+    ASSERT_EQ(setenv("DESKTOP_STARTUP_ID", "ours_TIME1", 1), 0);
+    ASSERT_EQ(setenv("XDG_ACTIVATION_TOKEN", "ours", 1), 0);
+    fixtures::TempDir dir;
+    struct Row {
+        std::string token;
+        std::string seen;
+    };
+    int run = 0;
+    for (const Row& row : {Row{"", "unset unset\n"}, Row{"vantoro-1-host-mail-1_TIME77",
+                                                         "vantoro-1-host-mail-1_TIME77 "
+                                                         "vantoro-1-host-mail-1_TIME77\n"}}) {
+        const std::string file = dir.File("seen-" + std::to_string(++run));
+        const platform::StartedProcess started = platform::StartProcess(
+            {"/bin/sh", "-c",
+             "echo \"${DESKTOP_STARTUP_ID-unset} ${XDG_ACTIVATION_TOKEN-unset}\" > \"$0\"", file},
+            row.token);
+        ASSERT_TRUE(started.result.Ok());
+        ASSERT_TRUE(platform::WaitForExit(started.pid, 5000, {}).result.Ok());
+        const fixtures::Bytes seen = fixtures::ReadFile(file);
+        EXPECT_EQ(std::string(seen.begin(), seen.end()), row.seen) << "token " << row.token;
+    }
+    unsetenv("DESKTOP_STARTUP_ID");
+    unsetenv("XDG_ACTIVATION_TOKEN");
+}

@@ -61,7 +61,8 @@ private slots:
     void init() {
         sent.clear();
         WindowFixture::init();
-        form->SendMail = [this](const mail::MapiMessage& m, uint32_t flags, const auto&) {
+        form->SendMail = [this](const mail::MapiMessage& m, uint32_t flags, const auto&,
+                                const auto&) {
             sent.push_back({m.lpFiles[0].lpszPathName, m.lpszSubject, flags});
             return mail::SendOutcome{};
         };
@@ -131,7 +132,7 @@ private slots:
         QFETCH(int, failure);
         QFETCH(QString, words);
         std::string path;
-        form->SendMail = [&](const mail::MapiMessage& m, uint32_t, const auto&) {
+        form->SendMail = [&](const mail::MapiMessage& m, uint32_t, const auto&, const auto&) {
             path = m.lpFiles[0].lpszPathName;
             mail::SendOutcome outcome;
             outcome.failure = static_cast<mail::HandOffFailure>(failure);
