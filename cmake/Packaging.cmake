@@ -69,9 +69,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quennick.example/vantoro/)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The libraries come from dpkg-shlibdeps. Qt loads its display plugin (xcb) at run time, so no
-# library names it; xdg-utils brings xdg-email and xdg-open, which the program starts.
+# library names it; xdg-utils brings xdg-email and xdg-open, which the program starts. The
+# program uses Qt's private native interface, so it runs only with the Qt it was built with,
+# which Debian's Qt names by its ABI.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "qt6-qpa-plugins, xdg-utils, qt6-base-abi (= ${Qt6_VERSION})")
 # Qt's Wayland plugin gives a native window in a Wayland session; without it the window runs
 # under XWayland, blurred by the compositor at fractional scales.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

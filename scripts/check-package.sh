@@ -61,7 +61,7 @@ if dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "
 fi
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for dependency in libc6 libjpeg62-turbo libqt6widgets6 qt6-qpa-plugins xdg-utils; do
+for dependency in libc6 libjpeg62-turbo libqt6widgets6 qt6-qpa-plugins xdg-utils qt6-base-abi; do
     [[ ", $depends," == *", $dependency "* || ", $depends," == *", $dependency,"* ]] ||
         fail "Depends lacks $dependency: $depends"
 done
