@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "imaging/Geometry.h"
 #include "imaging/HalftoneStretch.h"
 #include "mail/SendFolder.h"
 #include "platform/FileIdentity.h"
