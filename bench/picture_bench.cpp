@@ -18,6 +18,7 @@
 
 #include "TJpegObj.h"
 #include "Timing.h"
+#include "imaging/Geometry.h"
 #include "imaging/HalftoneStretch.h"
 
 using imaging::Bitmap;

@@ -1,5 +1,6 @@
 #include "PictureCommands.h"
 
+#include "imaging/Geometry.h"
 #include "imaging/HalftoneStretch.h"
 #include "mail/SendFolder.h"
 #include "platform/FileIdentity.h"

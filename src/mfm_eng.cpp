@@ -9,6 +9,7 @@
 
 #include "Messages.h"
 #include "PictureCommands.h"
+#include "imaging/Geometry.h"
 #include "imaging/HalftoneStretch.h"
 #include "mail/MailService.h"
 #include "mail/SendFolder.h"

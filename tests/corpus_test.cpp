@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "PictureCommands.h"
-#include "imaging/HalftoneStretch.h"
+#include "imaging/Geometry.h"
 #include "support/JpegFixtures.h"
 
 #ifndef VANTORO_CORPUS_DIR

@@ -1,5 +1,6 @@
-// The picture commands' pure rules and their work without a window: the size report, the new
-// sides, the fit rule, and what Open, Shrink and Save return.
+// The picture commands' pure rules and their work without a window: the size report, and what
+// Open, Shrink and Save return. (The new sides and the fit in a pane are imaging's geometry,
+// tested in imaging/geometry_test.)
 #include "PictureCommands.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <cstring>
 
 #include "Messages.h"
-#include "imaging/HalftoneStretch.h"
 #include "mail/SimpleMapi.h"
 #include "support/JpegFixtures.h"
 
@@ -44,48 +44,6 @@ TEST(SizeReport, WholeKilobytesAndHundredthsAreCutOff) {
             << row.bytes << " bytes";
     }
     EXPECT_EQ(FormatSizeReport(640, 480, 45310), "Size: 640x480 , 44.24 Kb");
-}
-
-TEST(ShrunkSide, IsSideTimesPercentDividedBy100CutOff) {
-    struct Row {
-        int side;
-        int percent;
-        int expected;
-    };
-    for (const Row& row :
-         {Row{1024, 10, 102}, Row{768, 10, 76}, Row{1024, 30, 307}, Row{768, 30, 230},
-          Row{999, 50, 499}, Row{333, 50, 166}, Row{9, 10, 0}, Row{65535, 100, 65535}}) {
-        EXPECT_EQ(imaging::ShrunkSide(row.side, row.percent), row.expected)
-            << row.side << " at " << row.percent << "%";
-    }
-}
-
-TEST(FitInside, TheWidthLimitsOnlyWhenTheHeightWouldOverflowIt) {
-    struct Row {
-        int pictureWidth;
-        int pictureHeight;
-        imaging::Size drawn;
-    };
-    // A 200 x 150 box.
-    for (const Row& row :
-         {Row{800, 600, {200, 150}},  // t equals the box width: height limits
-          Row{600, 800, {112, 150}}, Row{400, 80, {200, 40}}, Row{100, 50, {200, 100}},  // enlarged
-          Row{307, 230, {200, 150}}}) {
-        EXPECT_EQ(imaging::FitInside(200, 150, row.pictureWidth, row.pictureHeight), row.drawn)
-            << row.pictureWidth << " x " << row.pictureHeight;
-    }
-}
-
-TEST(FitInside, PanesOrPicturesWithoutAreaGiveNothing) {
-    struct Row {
-        int boxWidth, boxHeight, pictureWidth, pictureHeight;
-    };
-    for (const Row& row : {Row{0, 150, 800, 600}, Row{200, 0, 800, 600}, Row{200, 150, 0, 600},
-                           Row{200, 150, 800, 0}}) {
-        EXPECT_EQ(
-            imaging::FitInside(row.boxWidth, row.boxHeight, row.pictureWidth, row.pictureHeight),
-            imaging::Size{});
-    }
 }
 
 // ---- Open ----

@@ -1,7 +1,6 @@
 #include "imaging/HalftoneStretch.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -329,15 +328,6 @@ void StretchAllRows(SourceRows& rows, const AxisPlan& across, const AxisPlan& do
 
 }  // namespace
 
-Size FitInside(int boxWidth, int boxHeight, int pictureWidth, int pictureHeight) {
-    if (boxWidth <= 0 || boxHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0)
-        return {};
-    const int64_t bw = boxWidth, bh = boxHeight, pw = pictureWidth, ph = pictureHeight;
-    if (bh * pw / ph > bw)
-        return {boxWidth, static_cast<int>(ph * bw / pw)};
-    return {static_cast<int>(pw * bh / ph), boxHeight};
-}
-
 Result StretchHalftone(const Bitmap& source, Rect sourceRect, Bitmap& target, Rect targetRect) {
     if (target.Format() == PixelFormat::Indexed8)
         return {Reason::IndexedTarget};
@@ -370,17 +360,6 @@ NewBitmap StretchWhole(const Bitmap& source, int width, int height) {
 NewBitmap StretchToFit(const Bitmap& source, int boxWidth, int boxHeight) {
     const Size size = FitInside(boxWidth, boxHeight, source.Width(), source.Height());
     return StretchWhole(source, size.width, size.height);
-}
-
-Rect DeviceRect(Rect logical, double ratio, double originX, double originY) {
-    const auto edge = [ratio](double origin, int e) {
-        return static_cast<int>(std::floor(origin + ratio * e + 0.5));
-    };
-    const int left = edge(originX, logical.x);
-    const int top = edge(originY, logical.y);
-    const int right = edge(originX, logical.x + logical.width);
-    const int bottom = edge(originY, logical.y + logical.height);
-    return {left, top, right - left, bottom - top};
 }
 
 }  // namespace imaging

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "imaging/Bitmap.h"
-#include "imaging/HalftoneStretch.h"
+#include "imaging/Geometry.h"
 #include "ui/Control.h"
 
 class QPainter;

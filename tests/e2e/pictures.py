@@ -28,19 +28,23 @@ def make_gradient(path, width, height, colours=("red", "blue")):
 
 
 def make_detailed(path, width, height, variant=0):
-    """A JPEG with detail a few pixels wide: stripes of periods 6 to 14 pixels over gradients.
-    Reduced straight to a pane's device pixels the stripes stay; reduced to its logical pixels
-    first and enlarged after, as a preview drawn at the wrong size is, they blur into grey and
-    blocks."""
+    """A JPEG with detail at every scale down to one pixel, as a photograph of foliage or gravel
+    has: random grain in cells of 1 to 128 pixels over gradients, different in each variant.
+    Reduced to a pane's device pixels the grain still changes from one device pixel to the
+    next, so a pane drawn at a fraction of a device pixel (and so interpolated), or reduced to
+    its logical pixels first and enlarged after, differs plainly from the area average."""
     np = need_numpy()
-    x = np.arange(width, dtype=np.int32)[None, :]
-    y = np.arange(height, dtype=np.int32)[:, None]
-    period = 6 + 2 * ((x * 5) // width)
-    on = ((x // (period // 2) + y // 5 + variant) % 2) == 0
-    red = np.where(on, 40 + 200 * x // width, 250 - 200 * x // width)
-    green = np.where(on, 220 - 180 * y // height, 30 + 180 * y // height)
-    blue = (x + 3 * y + 80 * variant) % 256
-    pixels = np.stack(np.broadcast_arrays(red, green, blue), axis=-1).astype(np.uint8)
+    grain = np.random.default_rng(variant)
+    x = np.arange(width)[None, :]
+    y = np.arange(height)[:, None]
+    base = np.stack(np.broadcast_arrays(60 + 140 * x / width, 200 - 140 * y / height,
+                                        80 + 100 * (x + y) / (width + height)), axis=-1)
+    if variant:
+        base = base[:, :, ::-1]
+    for cell, amplitude in [(1, 60), (2, 40), (4, 30), (8, 25), (32, 25), (128, 20)]:
+        cells = grain.uniform(-amplitude, amplitude, (-(-height // cell), -(-width // cell), 3))
+        base = base + np.repeat(np.repeat(cells, cell, axis=0), cell, axis=1)[:height, :width]
+    pixels = np.clip(base + 0.5, 0, 255).astype(np.uint8)
     header = f"P6\n{width} {height}\n255\n".encode()
     with open(path, "wb") as out:
         subprocess.run([find_tool("cjpeg", "libjpeg-turbo-progs"), "-quality", "95", "-sample",

@@ -42,20 +42,6 @@ def size_report(width, height, byte_count):
     return f"Size: {width}x{height} , {byte_count >> 10}.{(byte_count % 1024) * 100 // 1024:02d} Kb"
 
 
-def decoded(path, width=None, height=None, box_resize=False):
-    """The pixels of a picture file as RGB bytes, optionally reduced with an area-average filter."""
-    command = ["convert", path]
-    if box_resize:
-        command += ["-filter", "Box", "-resize", f"{width}x{height}!"]
-    return subprocess.run(command + ["-depth", "8", "rgb:-"], check=True,
-                          capture_output=True).stdout
-
-
-def mean_difference(a, b):
-    check(len(a) == len(b), f"pictures of {len(a)} and {len(b)} bytes")
-    return sum(abs(x - y) for x, y in zip(a, b)) / len(a)
-
-
 class Scene:
     """The screen a case runs on and the photos it opens. Without a scale: a 1280 x 800 screen
     and 640 x 480 gradients. At a scale (Qt's QT_SCALE_FACTOR) a larger screen, and photos with
@@ -147,6 +133,17 @@ def source_picture(path):
 def result_picture(path, size):
     """What the result pane holds after Shrink: the photo reduced to size, in whole levels."""
     return pictures.as_stored(pictures.resized(pictures.decoded(path), *size))
+
+
+def written_shows_shrunk(path, original, size):
+    """The JPEG file at path holds original reduced to size: its pixels lie within 2 levels
+    (mean) of the area average that the result pane is checked against."""
+    written = pictures.decoded(path)
+    equal(written.shape[1::-1], size, f"pixel size of {os.path.basename(path)}")
+    difference = abs(written - result_picture(original, size)).mean()
+    print(f"{os.path.basename(path)}: {difference:.2f} levels off the area average")
+    check(difference < 2, f"{path} differs by {difference:.1f} levels from the picture reduced "
+          f"to {size[0]} x {size[1]}")
 
 
 def keep_shot(session, name):
@@ -426,11 +423,10 @@ def save(program):
         s.click(v.button["Save..."])
         dialog = v.choose("Save As", "small")
         s.wait_gone(dialog)
-        saved = wait_for("small.jpg", lambda: os.path.exists(v.path("small.jpg")))
+        wait_for("small.jpg", lambda: os.path.exists(v.path("small.jpg")))
         equal(size_report(192, 144, os.path.getsize(v.path("small.jpg"))), report,
               "report of the saved file's size")
-        check(saved and mean_difference(decoded(v.path("small.jpg")), decoded(
-            v.path("beach.jpg"), 192, 144, box_resize=True)) < 6, "saved picture")
+        written_shows_shrunk(v.path("small.jpg"), v.path("beach.jpg"), (192, 144))
 
         # Replacing an existing file: nothing is written until the question is answered.
         old = b"an older file of the same name"
@@ -565,9 +561,7 @@ def send_by_mail(program):
         check(os.path.realpath(attachment) != os.path.realpath(v.path("beach.jpg")),
               "the attachment is a copy, not the opened file")
         equal(size_report(192, 144, os.path.getsize(attachment)), report, "attachment's size")
-        difference = mean_difference(decoded(attachment),
-                                     decoded(v.path("beach.jpg"), 192, 144, box_resize=True))
-        check(difference < 6, f"attachment differs from the shrunk picture by {difference:.1f}")
+        written_shows_shrunk(attachment, v.path("beach.jpg"), (192, 144))
         check(not [a for a in s.top_levels() if a.getRole() == pyatspi.ROLE_ALERT
                    and "showing" in s.states(a)], "no message after a hand-off that worked")
         given_focus_for_a_click(recorded_launch_variables(recorder), "the mail program")

@@ -1,6 +1,6 @@
 // The preview panes: what a paint puts on the screen, on screens of one and of more device
 // pixels per logical pixel. (The size rule itself is tested without a window, in
-// picture_commands_test.)
+// imaging/geometry_test.)
 #include <QApplication>
 #include <QBackingStore>
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "TJpegObj.h"
+#include "imaging/Geometry.h"
 #include "imaging/HalftoneStretch.h"
 #include "mfm_eng.h"
 #include "support/JpegFixtures.h"

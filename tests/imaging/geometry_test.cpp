@@ -1,11 +1,12 @@
-// Logical rectangles mapped to device pixels: the edges the previews are drawn to at every
-// scale, and that rectangles side by side neither leave a gap between them nor overlap.
+// The rules that size and place a picture: the sides Shrink makes, the size a pane fits a picture
+// to, and logical rectangles mapped to device pixels (the edges the previews are drawn to at every
+// scale, and that rectangles side by side neither leave a gap between them nor overlap).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "imaging/HalftoneStretch.h"
+#include "imaging/Geometry.h"
 
 using imaging::DeviceRect;
 using imaging::Rect;
@@ -26,6 +27,48 @@ const Mapping kMappings[] = {
 };
 
 }  // namespace
+
+TEST(ShrunkSide, IsSideTimesPercentDividedBy100CutOff) {
+    struct Row {
+        int side;
+        int percent;
+        int expected;
+    };
+    for (const Row& row :
+         {Row{1024, 10, 102}, Row{768, 10, 76}, Row{1024, 30, 307}, Row{768, 30, 230},
+          Row{999, 50, 499}, Row{333, 50, 166}, Row{9, 10, 0}, Row{65535, 100, 65535}}) {
+        EXPECT_EQ(imaging::ShrunkSide(row.side, row.percent), row.expected)
+            << row.side << " at " << row.percent << "%";
+    }
+}
+
+TEST(FitInside, TheWidthLimitsOnlyWhenTheHeightWouldOverflowIt) {
+    struct Row {
+        int pictureWidth;
+        int pictureHeight;
+        imaging::Size drawn;
+    };
+    // A 200 x 150 box.
+    for (const Row& row :
+         {Row{800, 600, {200, 150}},  // t equals the box width: height limits
+          Row{600, 800, {112, 150}}, Row{400, 80, {200, 40}}, Row{100, 50, {200, 100}},  // enlarged
+          Row{307, 230, {200, 150}}}) {
+        EXPECT_EQ(imaging::FitInside(200, 150, row.pictureWidth, row.pictureHeight), row.drawn)
+            << row.pictureWidth << " x " << row.pictureHeight;
+    }
+}
+
+TEST(FitInside, PanesOrPicturesWithoutAreaGiveNothing) {
+    struct Row {
+        int boxWidth, boxHeight, pictureWidth, pictureHeight;
+    };
+    for (const Row& row : {Row{0, 150, 800, 600}, Row{200, 0, 800, 600}, Row{200, 150, 0, 600},
+                           Row{200, 150, 800, 0}}) {
+        EXPECT_EQ(
+            imaging::FitInside(row.boxWidth, row.boxHeight, row.pictureWidth, row.pictureHeight),
+            imaging::Size{});
+    }
+}
 
 TEST(DeviceRect, EdgesRoundHalfUpFromTheOrigin) {
     struct Case {
