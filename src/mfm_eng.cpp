@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
-#include <QPalette>
 
 #include "Messages.h"
 #include "PictureCommands.h"
@@ -107,9 +106,7 @@ void LayOutToolStrip(MainForm* form, ui::Window* window, const ui::FontScale& sc
         scale.X(648), scale.Y(42),
         std::max(scale.X(115), link.horizontalAdvance(form->HomeLink->text()) + 2),
         std::max(scale.Y(16), link.height()));
-    QPalette linkPalette = form->HomeLink->palette();
-    linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    form->HomeLink->setPalette(linkPalette);
+    form->HomeLink->SetTextColour(QColor(0, 0, 128));  // navy
     form->HomeLink->MakeLink();
     form->PercentLabel = new ui::Label(top, "Shrink percent", true);
     place(form->PercentLabel, "PercentLabel", 93, 8);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QStyle>
@@ -20,9 +21,7 @@ ComboBox::ComboBox(QWidget* parent, const std::vector<std::string>& entries)
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     lineEdit()->setTextMargins(0, 0, 0, 0);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Button, palette.color(QPalette::Base));
-    setPalette(palette);
+    UseBaseColourForButton();
     for (const std::string& entry : entries)
         addItem(QString::fromStdString(entry));
     setCurrentIndex(-1);
@@ -40,6 +39,22 @@ void ComboBox::SetSelectedIndex(int index) {
     setCurrentIndex(selected_);
     // The narrow edit field shows the start of the entry, not its end.
     lineEdit()->setCursorPosition(0);
+}
+
+void ComboBox::UseBaseColourForButton() {
+    // The whole box in the colour of edit fields, as the system's window colour.
+    if (palette().color(QPalette::Button) == palette().color(QPalette::Base))
+        return;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Button, palette.color(QPalette::Base));
+    setPalette(palette);
+}
+
+void ComboBox::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    // Again after the desktop's palette changed, as to a dark style.
+    if (event->type() == QEvent::PaletteChange)
+        UseBaseColourForButton();
 }
 
 int ComboBox::WidthForEntries() const {

@@ -24,7 +24,11 @@ public:
     /// and style.
     [[nodiscard]] int WidthForEntries() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void UseBaseColourForButton();
     int selected_ = -1;
 };
 

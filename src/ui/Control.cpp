@@ -53,9 +53,9 @@ void ArrangeDocked(QWidget* container) {
 }
 
 void UseButtonFaceBackground(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    widget->setPalette(palette);
+    // A role, not a copied colour: the widget follows the desktop's palette when it changes, as
+    // when the user turns to a dark style while the program runs.
+    widget->setBackgroundRole(QPalette::Button);
     widget->setAutoFillBackground(true);
 }
 

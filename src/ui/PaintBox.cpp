@@ -49,7 +49,7 @@ PaintBox::PaintBox(QWidget* parent, bool doubleBuffered)
 }
 
 imaging::Rgb PaintBox::Background() const {
-    const QColor c = palette().color(QPalette::Window);
+    const QColor c = palette().color(backgroundRole());
     return {static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
             static_cast<uint8_t>(c.blue())};
 }

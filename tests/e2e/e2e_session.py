@@ -166,12 +166,16 @@ class Session:
 
     # ---- the program ----
 
-    def use_kde_font(self, family, points):
-        """Gives the program family at points as its font, the way Plasma gives it to Qt
-        programs: Qt's KDE theme reads it from kdeglobals."""
+    def use_kde_settings(self, text):
+        """Gives the program the settings text as Plasma gives them to Qt programs: Qt's KDE
+        theme reads them from kdeglobals."""
         with open(os.path.join(self.env["XDG_CONFIG_HOME"], "kdeglobals"), "w") as settings:
-            settings.write(f"[General]\nfont={family},{points:g},-1,5,50,0,0,0,0,0\n")
+            settings.write(text)
         self.env.update({"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5"})
+
+    def use_kde_font(self, family, points):
+        """Gives the program family at points as its font."""
+        self.use_kde_settings(f"[General]\nfont={family},{points:g},-1,5,50,0,0,0,0,0\n")
 
     def program_env(self, path_first=None):
         """The program's environment, with the folder path_first ahead on its PATH."""

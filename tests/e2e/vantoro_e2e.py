@@ -731,6 +731,43 @@ def at_desktop_fonts(program):
                 v.close_window()
 
 
+# Plasma's Breeze Dark colours, as kdeglobals holds them.
+BREEZE_DARK = {"Window": ((32, 35, 38), (252, 252, 252)), "Button": ((49, 54, 59), (252, 252, 252)),
+               "View": ((27, 30, 32), (252, 252, 252)), "Selection": ((61, 174, 233),
+                                                                      (252, 252, 252))}
+
+
+def contrast(first, second):
+    """The contrast ratio of two RGB colours, as the Web Content Accessibility Guidelines
+    measure it."""
+    def luminance(colour):
+        linear = [c / 255 / 12.92 if c / 255 <= 0.04045 else ((c / 255 + 0.055) / 1.055) ** 2.4
+                  for c in colour]
+        return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+    lighter, darker = sorted([luminance(first) + 0.05, luminance(second) + 0.05], reverse=True)
+    return lighter / darker
+
+
+def in_a_dark_style(program):
+    """In a dark style, given as Plasma gives it to Qt programs: the panes and the window take
+    its colours, and the home link's text stands out from its background by at least 4.5 to 1."""
+    with Session(program) as s:
+        s.use_kde_settings("".join(
+            f"[Colors:{group}]\nBackgroundNormal={','.join(map(str, back))}\n"
+            f"ForegroundNormal={','.join(map(str, fore))}\n"
+            for group, (back, fore) in BREEZE_DARK.items()))
+        v = Vantoro(s)
+        v.start()
+        shot = keep_shot(s, "dark")
+        face = bytes(BREEZE_DARK["Button"][0])
+        for pane in [v.source_pane, v.result_pane]:
+            equal(shot.colours(*on_screen(s, *in_window(s, pane))), {face}, "a pane's colours")
+        link = shot.colours(*on_screen(s, *in_window(s, v.link)))
+        best = max(contrast(colour, face) for colour in link)
+        check(best >= 4.5, f"the link's text stands out by {best:.2f} to 1 from its background")
+        v.close_window()
+
+
 CASES = {
     "start": start_and_close,
     "open": open_dialog,
@@ -741,6 +778,7 @@ CASES = {
     "home_link": home_link,
     "keyboard": keyboard_only,
     "fonts": at_desktop_fonts,
+    "dark": in_a_dark_style,
     "wayland_mutter": functools.partial(under_wayland, compositor="mutter"),
     "wayland_sway_scale1": functools.partial(under_wayland, compositor="sway"),
     "wayland_sway_scale2": functools.partial(under_wayland, compositor="sway", scale=2),

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "imaging/Contrast.h"
 #include "mail/MailService.h"
 #include "mfm_eng.h"
 #include "support/JpegFixtures.h"
@@ -265,8 +266,45 @@ private slots:
         const QFont font = form->HomeLink->font();
         QVERIFY(font.underline());
         QVERIFY(!font.bold());
-        QCOMPARE(form->HomeLink->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+        QCOMPARE(form->HomeLink->palette().color(form->HomeLink->foregroundRole()),
+                 QColor(0, 0, 128));
         QCOMPARE(form->HomeLink->cursor().shape(), Qt::PointingHandCursor);
+    }
+
+    // The desktop turns to a dark style and back while the program runs, as Qt reports
+    // GNOME's and KDE's choice: the window, the panes and the percentage box follow it, and the
+    // link stays readable, navy again once the style is light.
+    void followsTheDesktopsDarkAndLightStyle() {
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        for (const auto& [role, colour] :
+             std::vector<std::pair<QPalette::ColorRole, QColor>>{{QPalette::Window, "#353535"},
+                                                                 {QPalette::WindowText, "#ffffff"},
+                                                                 {QPalette::Button, "#353535"},
+                                                                 {QPalette::ButtonText, "#ffffff"},
+                                                                 {QPalette::Base, "#2a2a2a"},
+                                                                 {QPalette::Text, "#ffffff"},
+                                                                 {QPalette::Link, "#2a82da"}}) {
+            dark.setColor(role, colour);
+        }
+        QVERIFY(Show());
+        const auto rgb = [](const QColor& c) {
+            return imaging::Rgb{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+                                static_cast<uint8_t>(c.blue())};
+        };
+        for (const QPalette& palette : {dark, light}) {
+            QApplication::setPalette(palette);
+            const QColor face = palette.color(QPalette::Button);
+            QTRY_COMPARE(form->SourceBox->grab().toImage().pixelColor(5, 5), face);
+            QCOMPARE(form->MainWindow->grab().toImage().pixelColor(1, 1), face);
+            QCOMPARE(form->PercentCombo->palette().color(QPalette::Button),
+                     palette.color(QPalette::Base));
+            const QColor link = form->HomeLink->palette().color(form->HomeLink->foregroundRole());
+            QVERIFY2(imaging::ContrastRatio(rgb(link), rgb(face)) >= 4.5,
+                     qPrintable(link.name() + " on " + face.name()));
+        }
+        QCOMPARE(form->HomeLink->palette().color(form->HomeLink->foregroundRole()),
+                 QColor(0, 0, 128));
     }
 
     void accessibleNames() {

@@ -182,7 +182,7 @@ private:
         }
         QVERIFY2(worst <= 1.0,
                  qPrintable(QString("a pane pixel is %1 levels off the area average").arg(worst)));
-        const QColor background = pane->palette().color(QPalette::Window);
+        const QColor background = pane->palette().color(QPalette::Button);
         const int paneRight = DeviceEdge(at.x() + pane->width(), ratio);
         const int paneBottom = DeviceEdge(at.y() + pane->height(), ratio);
         if (paneRight > left + width)
@@ -197,7 +197,7 @@ private slots:
 
     void paintShowsThePictureTopLeftWithBackgroundBeside() {
         QVERIFY(Show());
-        const QColor background = form->SourceBox->palette().color(QPalette::Window);
+        const QColor background = form->SourceBox->palette().color(QPalette::Button);
         QImage before = form->SourceBox->grab().toImage();
         QCOMPARE(before.pixelColor(10, 10), background);  // nothing open yet
 
@@ -219,17 +219,17 @@ private slots:
         // The result pane: nothing until Shrink, then the result; a tall pane leaves a strip
         // at the bottom of this wide picture too.
         QCOMPARE(form->ResultBox->grab().toImage().pixelColor(5, 5),
-                 form->ResultBox->palette().color(QPalette::Window));
+                 form->ResultBox->palette().color(QPalette::Button));
         ShrinkAt(4);
         const QImage result = form->ResultBox->grab().toImage();
         QVERIFY(near(result.pixelColor(2, 2), 230, 20, 10));
         QCOMPARE(result.pixelColor(5, form->ResultBox->height() - 2),
-                 form->ResultBox->palette().color(QPalette::Window));
+                 form->ResultBox->palette().color(QPalette::Button));
 
         // Opening another file blanks the result pane at its next paint.
         Open(TwoColours());
         QCOMPARE(form->ResultBox->grab().toImage().pixelColor(2, 2),
-                 form->ResultBox->palette().color(QPalette::Window));
+                 form->ResultBox->palette().color(QPalette::Button));
     }
 
     void atOneDevicePixelPerPixelThePaneIsAsTheLogicalStretchPaintsIt() {
@@ -243,7 +243,7 @@ private slots:
                                    std::pair{form->ResultBox, form->ResultImage.get()}}) {
             const QImage shot = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QImage old(pane->size(), QImage::Format_RGB32);
-            old.fill(pane->palette().color(QPalette::Window));
+            old.fill(pane->palette().color(QPalette::Button));
             const auto fitted =
                 imaging::StretchToFit(*image->Bitmap(), pane->width(), pane->height()).bitmap;
             QVERIFY(fitted != nullptr);
@@ -310,7 +310,7 @@ private slots:
         QCOMPARE(drawn.height, form->SourceBox->height());
         QVERIFY(shot.pixelColor(drawn.width / 2, 10).green() > 180);
         QCOMPARE(shot.pixelColor(drawn.width + 2, 10),
-                 form->SourceBox->palette().color(QPalette::Window));
+                 form->SourceBox->palette().color(QPalette::Button));
     }
 
     void aPaneOfNoWidthDrawsNothing() {
@@ -342,7 +342,7 @@ private slots:
         Open(path);
         QVERIFY(form->Loaded);
         const QImage shot = form->SourceBox->grab().toImage();
-        QCOMPARE(shot.pixelColor(20, 20), form->SourceBox->palette().color(QPalette::Window));
+        QCOMPARE(shot.pixelColor(20, 20), form->SourceBox->palette().color(QPalette::Button));
     }
 };
 
