@@ -3,8 +3,10 @@
 #include "mfm_eng.h"
 #include "ui/Application.h"
 #include "ui/Window.h"
+#include "ui/WindowSystem.h"
 
 int RunVantoro() {
+    ui::ChooseDisplayServer();
     ui::Application application;
     ui::InstallRuntimeErrorReport();
     return ui::RunGuarded([] {

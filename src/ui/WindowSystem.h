@@ -8,4 +8,9 @@ namespace ui {
 /// compositor alone places and activates windows.
 [[nodiscard]] bool ProgramPlacesWindows();
 
+/// Chooses, before the application object exists, where the window goes in a Wayland session:
+/// to XWayland (Qt's xcb platform) where platform::PreferXWayland says so, else wherever Qt
+/// would put it. QT_QPA_PLATFORM, when the user set it, always wins.
+void ChooseDisplayServer();
+
 }  // namespace ui
