@@ -4,12 +4,26 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "platform/Environment.h"
 #include "ui/Window.h"
 #include "ui/WindowSystem.h"
 
 namespace ui {
 
 namespace {
+
+// The desktop's own file dialog only where it is KDE's: Plasma's Qt theme runs it in this
+// program, titled and sized like ours. GTK's, which Qt's GTK theme brings under GNOME, came
+// without a title, filled the screen and met a screen reader as a second program; Qt's own
+// dialog has none of that and is the one the tests go through.
+bool UseDesktopsFileDialog() {
+    const auto names = [](const char* variable) {
+        return QString::fromStdString(platform::EnvironmentValue(variable)).toLower().split(':');
+    };
+    return names("QT_QPA_PLATFORMTHEME").contains("kde") ||
+           (platform::EnvironmentValue("QT_QPA_PLATFORMTHEME").empty() &&
+            names("XDG_CURRENT_DESKTOP").contains("kde"));
+}
 
 // A message names files, and a file name may look like markup ("<b>Paris</b>.jpg"): the box
 // shows its text as it is instead of guessing.
@@ -32,6 +46,8 @@ public:
         dialog.setDefaultSuffix(QString::fromStdString(d.DefaultExtension));
         if (!d.OverwritePrompt)
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!UseDesktopsFileDialog())
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
         if (!d.FileName.empty())
             dialog.selectFile(QString::fromStdString(d.FileName));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -141,6 +141,38 @@ private slots:
         QCOMPARE(shown, QString::fromStdString(text));
     }
 
+    // The desktop's own file dialog only where it is KDE's, in this program; Qt's own where it
+    // would be GTK's, through Qt's GTK theme or the portal.
+    void fileDialogIsOursUnlessTheDesktopsIsKdes() {
+        struct Row {
+            const char* theme;
+            const char* desktop;
+            bool ours;
+        };
+        ui::SetModalServices(nullptr);
+        for (const Row& row :
+             {Row{"gtk3", "GNOME", true}, Row{"xdgdesktopportal", "GNOME", true},
+              Row{"", "GNOME", true}, Row{"", "KDE", false}, Row{"kde", "KDE", false}}) {
+            qputenv("QT_QPA_PLATFORMTHEME", row.theme);
+            qputenv("XDG_CURRENT_DESKTOP", row.desktop);
+            bool ours = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    ours = dialog->testOption(QFileDialog::DontUseNativeDialog);
+                    dialog->reject();
+                }
+            });
+            poll.start(20);
+            (void)form->OpenDialog->Execute();
+            poll.stop();
+            QCOMPARE(ours, row.ours);
+        }
+        qunsetenv("QT_QPA_PLATFORMTHEME");
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        ui::SetModalServices(modal);
+    }
+
     void centredOnTheWholeScreen() {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         form->MainWindow->show();
