@@ -7,9 +7,9 @@ class QFont;
 namespace ui {
 
 /// How much larger a font is than the one the fixed layout was drawn for (Debian's default,
-/// DejaVu Sans at 9 points on a 96-dpi screen): across, by the width of the alphabet, and down,
-/// by the height of a line. Never less than 1, so that at that font, or a smaller one, the layout
-/// stays exactly as drawn.
+/// DejaVu Sans at 9 points), both measured as this display draws them: across, by the width of
+/// the alphabet, and down, by the height of a line. Never less than 1, so that at that font, or
+/// a smaller one, the layout stays exactly as drawn.
 class FontScale {
 public:
     /// The scale of font against the layout's font.
