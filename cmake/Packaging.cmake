@@ -70,11 +70,18 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://quennick.example/vantoro/)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The libraries come from dpkg-shlibdeps. Qt loads its display plugin (xcb) at run time, so no
 # library names it; xdg-utils brings xdg-email and xdg-open, which the program starts. The
-# program uses Qt's private native interface, so it runs only with the Qt it was built with,
-# which Debian's Qt names by its ABI.
+# program uses Qt's private native interface, so it runs only with the Qt it was built with:
+# Debian's Qt core library provides that ABI's name (qt6-base-abi on Debian 12,
+# qt6-base-private-abi on Debian 13), which the package depends on.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, xdg-utils, qt6-base-abi (= ${Qt6_VERSION})")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, xdg-utils")
+execute_process(COMMAND dpkg-query --show "--showformat=\${Provides}\\n" libqt6core6 libqt6core6t64
+                OUTPUT_VARIABLE VANTORO_QT_PROVIDES ERROR_QUIET)
+string(REGEX MATCH "qt6-base(-private)?-abi \\(= [^)]+\\)" VANTORO_QT_ABI
+       "${VANTORO_QT_PROVIDES}")
+if(VANTORO_QT_ABI)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${VANTORO_QT_ABI}")
+endif()
 # Qt's Wayland plugin gives a native window in a Wayland session; without it the window runs
 # under XWayland, blurred by the compositor at fractional scales.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

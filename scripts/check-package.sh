@@ -61,10 +61,13 @@ if dpkg-deb --contents "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "
 fi
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for dependency in libc6 libjpeg62-turbo libqt6widgets6 qt6-qpa-plugins xdg-utils qt6-base-abi; do
+for dependency in libc6 libjpeg62-turbo libqt6widgets6 qt6-qpa-plugins xdg-utils; do
     [[ ", $depends," == *", $dependency "* || ", $depends," == *", $dependency,"* ]] ||
         fail "Depends lacks $dependency: $depends"
 done
+# The program uses Qt's private interface: it needs the very Qt version it was built with.
+[[ $depends =~ qt6-base(-private)?-abi\ \(=\ [0-9.]+\) ]] ||
+    fail "Depends lacks Qt's ABI (qt6-base-abi or qt6-base-private-abi): $depends"
 recommends=$(dpkg-deb --field "$deb" Recommends)
 [ "$recommends" = "qt6-wayland" ] || fail "Recommends is not qt6-wayland: $recommends"
 if ! apt-get install --simulate "$deb" >"$work/apt.log" 2>&1; then
