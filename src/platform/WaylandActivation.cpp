@@ -72,6 +72,28 @@ void TokenDone(void* data, xdg_activation_token_v1*, const char* token) {
 
 constexpr xdg_activation_token_v1_listener kTokenListener = {TokenDone};
 
+// GNOME's gtk_shell1, of which only set_startup_id is sent; its requests as GNOME's protocol
+// description declares them, in their order.
+const wl_interface* kNoTypes[] = {nullptr, nullptr};
+const wl_message kGtkShellRequests[] = {
+    {"get_gtk_surface", "no", kNoTypes},
+    {"set_startup_id", "?s", kNoTypes},
+    {"system_bell", "?o", kNoTypes},
+};
+constexpr uint32_t kSetStartupId = 1;
+// GNOME sends its capabilities once bound: an event the proxy must know to let pass.
+const wl_message kGtkShellEvents[] = {{"capabilities", "u", kNoTypes}};
+const wl_interface kGtkShellInterface = {"gtk_shell1", 1, 3, kGtkShellRequests, 1, kGtkShellEvents};
+
+void BindGtkShell(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                  uint32_t) {
+    auto** shell = static_cast<wl_proxy**>(data);
+    if (*shell == nullptr && std::strcmp(interface, kGtkShellInterface.name) == 0)
+        *shell = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &kGtkShellInterface, 1));
+}
+void IgnoreRemoval(void*, wl_registry*, uint32_t) {}
+constexpr wl_registry_listener kGtkShellListener = {BindGtkShell, IgnoreRemoval};
+
 }  // namespace
 
 std::string RequestActivationToken(const WaylandClick& click) {
@@ -93,6 +115,27 @@ std::string RequestActivationToken(const WaylandClick& click) {
     }
     xdg_activation_token_v1_destroy(request);
     return answer.token;
+}
+
+bool EndStartupOverWayland(const std::string& startupId) {
+    if (startupId.empty())
+        return false;
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr)
+        return false;
+    wl_proxy* shell = nullptr;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kGtkShellListener, &shell);
+    wl_display_roundtrip(display);
+    const bool gnome = shell != nullptr;
+    if (gnome) {
+        wl_proxy_marshal(shell, kSetStartupId, startupId.c_str());
+        wl_display_roundtrip(display);
+        wl_proxy_destroy(shell);
+    }
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return gnome;
 }
 
 bool ActivateWithToken(wl_display* display, wl_surface* surface, const std::string& token) {

@@ -30,4 +30,10 @@ struct WaylandClick {
 /// false when the compositor offers no xdg-activation.
 bool ActivateWithToken(wl_display* display, wl_surface* surface, const std::string& token);
 
+/// Tells GNOME's compositor (at WAYLAND_DISPLAY, over a connection of its own) that the start
+/// under startupId is over, for a program whose window is an X11 one: GNOME's launcher may have
+/// made that start its own, which an X11 window cannot end. False where no compositor offers
+/// GNOME's gtk_shell1.
+bool EndStartupOverWayland(const std::string& startupId);
+
 }  // namespace platform

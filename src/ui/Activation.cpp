@@ -69,21 +69,31 @@ void TakeLaunchToken() {
     launchToken = platform::EnvironmentValue("XDG_ACTIVATION_TOKEN");
     if (launchToken.empty())
         launchToken = platform::EnvironmentValue("DESKTOP_STARTUP_ID");
-    qunsetenv("DESKTOP_STARTUP_ID");
-    qunsetenv("XDG_ACTIVATION_TOKEN");
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     // Qt's Wayland plugin activates the first window it shows with this variable, and clears it.
-    if (OnWayland() && !launchToken.empty()) {
+    if (!launchToken.empty())
         qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(launchToken));
-        launchToken.clear();
-    }
 #endif
 }
 
 void EndStartupFeedback(QWidget& window) {
-    if (!OnWayland() || launchToken.empty() || window.windowHandle() == nullptr)
+    // No program started from here may take them for its own.
+    qunsetenv("DESKTOP_STARTUP_ID");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    if (launchToken.empty())
         return;
-    window.windowHandle()->installEventFilter(new ActivateWhenExposed(window));
+    if (!OnWayland()) {
+        if (!platform::EnvironmentValue("WAYLAND_DISPLAY").empty())
+            platform::EndStartupOverWayland(launchToken);
+        launchToken.clear();
+        return;
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    launchToken.clear();
+#else
+    if (window.windowHandle() != nullptr)
+        window.windowHandle()->installEventFilter(new ActivateWhenExposed(window));
+#endif
 }
 
 std::string ActivationTokenForStart(const QWidget& window, const std::string& program) {

@@ -9,14 +9,16 @@ class QWidget;
 
 namespace ui {
 
-/// Takes the launch id or token this program was started with (XDG_ACTIVATION_TOKEN,
-/// DESKTOP_STARTUP_ID) out of the environment, keeping it for EndStartupFeedback. Call once the
-/// application object exists: Qt's X11 plugin has then taken DESKTOP_STARTUP_ID for itself.
+/// Keeps the launch id or token this program was started with (XDG_ACTIVATION_TOKEN, else
+/// DESKTOP_STARTUP_ID) for EndStartupFeedback. Call before the application object exists, while
+/// the environment still holds what Qt's X11 plugin then takes for itself.
 void TakeLaunchToken();
 
-/// Ends the desktop's start-up feedback once window, the main window, is on the screen: under
-/// Wayland it activates the window with the launch token (Qt's X11 plugin does the same for
-/// X11). Call right after the window is first shown.
+/// Ends the desktop's start-up feedback once window, the main window, is on the screen, and
+/// takes the launch variables out of the environment: under Wayland it activates the window with
+/// the launch token; under X11 Qt's plugin ends it, and in a GNOME session it is ended over
+/// Wayland too, since GNOME may have made the start its own. Call right after the window is
+/// first shown.
 void EndStartupFeedback(QWidget& window);
 
 /// A token that lets program, started now for the user's last click in window, take the focus:

@@ -32,7 +32,6 @@ Application::Application() : QApplication(argumentCount, programArguments) {
     // Wayland ones by the app id Qt gives the window from it, and both show the entry's icon.
     setDesktopFileName("vantoro");
     setWindowIcon(WindowIcon());
-    TakeLaunchToken();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
