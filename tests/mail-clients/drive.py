@@ -40,6 +40,10 @@ NAMES = [
     "100% #1 $HOME.jpg",
     "Trip: day 1\\2.jpg",
     "\u00e9t\u00e9 \u00e0 Z\u00fcrich.jpg",
+    # Made to smuggle another attachment in through a mailto URL or a -compose list.
+    "x&attach=%2Fetc%2Fhostname.jpg",
+    "y&attach=%2Fetc%2Fhostname&z=.jpg",
+    "x',attachment='file%3A%2F%2F%2Fetc%2Fhostname.jpg",
 ]
 # A name with a double quote cannot be typed into Qt's file dialog (it reads quotes as a list
 # of names), and xdotool types a capital non-ASCII letter as a small one; the unit tests cover
@@ -245,8 +249,12 @@ def subject_of(message):
 
 
 def attachments_of(message):
+    """Every attached file: a picture, or any part with a file name or marked as an attachment
+    (such as a smuggled-in /etc/hostname)."""
     return [part.get_payload(decode=True) for part in message.walk()
-            if part.get_content_maintype() == "image"]
+            if not part.is_multipart() and (
+                part.get_content_maintype() == "image" or part.get_filename() or
+                part.get_content_disposition() == "attachment")]
 
 
 class Session:
@@ -420,6 +428,12 @@ class Session:
                   [(w, self.title(w)) for w in self.windows()], file=sys.stderr)
             raise TimeoutError
         compose, seconds = seen["window"], seen["seconds"]
+        # Once the hand-off's wait is over, Vantoro must have said nothing: a message box would
+        # be a second window of its own.
+        time.sleep(max(0.0, self.ready_at - time.monotonic()))
+        own = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.vantoro.pid),
+                           "--name", ".", check=False).split()
+        told = [self.title(w) for w in own if w != self.window]
         folders = sorted(
             (os.path.join(self.tmp, d) for d in os.listdir(self.tmp) if d.startswith("vantoro-")),
             key=os.path.getmtime)
@@ -427,7 +441,7 @@ class Session:
         files = os.listdir(newest)
         with open(os.path.join(newest, files[0]), "rb") as f:
             written = f.read()
-        self.sends.append({"name": name, "bytes": written, "compose": compose})
+        self.sends.append({"name": name, "bytes": written, "compose": compose, "told": told})
         return compose, seconds, repaint_ms
 
     def save_draft(self, compose):
@@ -471,7 +485,9 @@ def check_drafts(session):
     results = []
     for send in session.sends:
         match = [d for d in drafts if d[0] == send["name"] and d[1] == [send["bytes"]]]
-        if match:
+        if send["told"]:
+            results.append((send["name"], "Vantoro showed a message: %s" % send["told"]))
+        elif match:
             drafts.remove(match[0])
             results.append((send["name"], "ok"))
         else:
@@ -480,6 +496,8 @@ def check_drafts(session):
                 results.append((send["name"], "no draft with this subject"))
             elif not same[0][1]:
                 results.append((send["name"], "no attachment"))
+            elif len(same[0][1]) > 1:
+                results.append((send["name"], "%d attachments" % len(same[0][1])))
             else:
                 results.append((send["name"], "other picture attached"))
     return results
