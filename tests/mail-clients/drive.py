@@ -7,9 +7,11 @@ made the default mailto handler with xdg-mime, and Vantoro driven through its wi
 draft; the draft's Subject and attachment bytes are checked against the file Vantoro wrote.
 Also: 30% then 100% sent while the first compose window is still open, the C locale, the time
 from the click to the compose window (cold and warm), and whether Vantoro's window repaints
-within 100 ms while a hand-off waits.
+within 100 ms while a hand-off waits. Geary gets a Dovecot on 127.0.0.1 for its account and an
+unlocked gnome-keyring for its password; KMail runs on Akonadi with its default database.
 
-Usage: drive.py VANTORO_BINARY PICTURE [CLIENT...]   (claws thunderbird evolution sylpheed)
+Usage: drive.py VANTORO_BINARY PICTURE [CLIENT...]
+       (claws thunderbird evolution sylpheed geary kmail)
 Prints a table and exits 1 when any cell failed, 77 when no client could be tried.
 """
 
@@ -18,8 +20,10 @@ import email.header
 import email.policy
 import mailbox
 import os
+import pwd
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -40,6 +44,10 @@ NAMES = [
     "100% #1 $HOME.jpg",
     "Trip: day 1\\2.jpg",
     "\u00e9t\u00e9 \u00e0 Z\u00fcrich.jpg",
+    # Made to smuggle another attachment in through a mailto URL or a -compose list.
+    "x&attach=%2Fetc%2Fhostname.jpg",
+    "y&attach=%2Fetc%2Fhostname&z=.jpg",
+    "x',attachment='file%3A%2F%2F%2Fetc%2Fhostname.jpg",
 ]
 # A name with a double quote cannot be typed into Qt's file dialog (it reads quotes as a list
 # of names), and xdotool types a capital non-ASCII letter as a small one; the unit tests cover
@@ -62,6 +70,25 @@ class Client:
     """A mail program: its desktop entry, how to make its profile, where its drafts go."""
 
     needs_bus = False
+    # Whether each compose window is a new window; else it opens in the main window, which then
+    # takes the subject for its title.
+    new_window_per_compose = True
+    # Whether the two sends of one picture can both be left open as compose windows.
+    keeps_two_composers = True
+
+    def prepare(self, session):
+        """Starts what the program needs beside its profile (servers, a keyring)."""
+
+    def clean_up(self):
+        """Removes what prepare made outside the session's folder."""
+
+    def save_draft(self, session, compose):
+        """Saves the compose window's message as a draft."""
+        session.xdotool("windowraise", compose, check=False)
+        session.xdotool("windowfocus", "--sync", compose, check=False)
+        time.sleep(0.5)
+        session.xdotool("key", "ctrl+s")
+        time.sleep(1.5)
 
     def __init__(self, key, desktop, program, compose_title):
         self.key = key
@@ -229,6 +256,233 @@ class Evolution(Client):
         return found
 
 
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Geary(Client):
+    """Geary with one IMAP account on a throwaway Dovecot at 127.0.0.1 (its drafts go to the
+    server's Drafts folder), its password in an unlocked gnome-keyring login collection. It needs
+    a session bus: a second geary hands its command line to the running one over it. The compose
+    window opens inside the main window, which takes the subject for its title; Ctrl+D detaches
+    it, and closing it with "Keep" saves the draft."""
+
+    needs_bus = True
+    new_window_per_compose = False
+    keeps_two_composers = False
+    password = "vantoro-test"
+
+    def __init__(self):
+        super().__init__("geary", "org.gnome.Geary.desktop", "geary", None)
+
+    def version(self):
+        out = run("dpkg-query", "-W", "-f=${Version}", "geary", check=False)
+        return "Geary " + out.strip()
+
+    def make_profile(self, home):
+        self.port = free_port()
+        account = os.path.join(home, ".config", "geary", "account_01")
+        os.makedirs(account)
+        with open(os.path.join(account, "geary.ini"), "w") as f:
+            f.write("[Metadata]\nversion=1\nstatus=enabled\n\n"
+                    "[Account]\nordinal=1\nlabel=Vantoro Test\nservice_provider=other\n"
+                    "sender_mailboxes=Vantoro Test <test@example.invalid>;\nsave_drafts=true\n"
+                    "save_sent=false\nprefetch_days=14\n\n"
+                    "[Folders]\ndrafts_folder=Drafts;\n\n"
+                    "[Incoming]\nlogin=test\nremember_password=true\nhost=127.0.0.1\n"
+                    "port=%d\ntransport_security=none\ncredentials=custom\n\n"
+                    "[Outgoing]\nremember_password=false\nhost=127.0.0.1\nport=%d\n"
+                    "transport_security=none\ncredentials=none\n" % (self.port, free_port()))
+
+    def prepare(self, session):
+        # Dovecot's mail processes may not run as root: the mail belongs to nobody.
+        self.mail = tempfile.mkdtemp(prefix="vantoro-dovecot-")
+        os.chmod(self.mail, 0o755)
+        nobody = pwd.getpwnam("nobody")
+        home = os.path.join(self.mail, "test")
+        os.makedirs(home)
+        os.chown(home, nobody.pw_uid, nobody.pw_gid)
+        run_dir = os.path.join(self.mail, "run")
+        os.makedirs(run_dir)
+        with open(os.path.join(self.mail, "passwd"), "w") as f:
+            f.write("test:{PLAIN}%s::::::\n" % self.password)
+        conf = os.path.join(self.mail, "dovecot.conf")
+        with open(conf, "w") as f:
+            f.write(DOVECOT_CONF % {"dir": self.mail, "run": run_dir, "port": self.port,
+                                    "uid": nobody.pw_uid, "gid": nobody.pw_gid,
+                                    "home": home})
+        session.servers.spawn(["/usr/sbin/dovecot", "-F", "-c", conf], session.env)
+        wait_for("Dovecot", lambda: port_open(self.port), 10)
+        # The login collection, created unlocked with this password; Geary's IMAP password in it.
+        keyring = subprocess.run(
+            ["gnome-keyring-daemon", "--unlock", "--components=secrets"],
+            input=self.password, env=session.env, capture_output=True, text=True, check=True)
+        for line in keyring.stdout.splitlines():
+            key, _, value = line.partition("=")
+            if key in ("GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK"):
+                session.env[key] = value
+        subprocess.run(["secret-tool", "store", "--label=Geary IMAP password",
+                        "xdg:schema", "org.gnome.Geary", "login", "test", "host", "127.0.0.1",
+                        "proto", "IMAP"], input=self.password, env=session.env, check=True,
+                       capture_output=True, text=True)
+
+    def save_draft(self, session, compose):
+        session.xdotool("windowraise", compose, check=False)
+        session.xdotool("windowfocus", "--sync", compose, check=False)
+        time.sleep(0.5)
+        before = set(session.windows())
+        session.xdotool("key", "ctrl+d")
+        detached = wait_for("the detached composer", lambda: [
+            w for w in session.windows() if w not in before], 10)[0]
+        session.xdotool("windowfocus", "--sync", detached, check=False)
+        time.sleep(0.3)
+        session.xdotool("key", "ctrl+w")
+        time.sleep(1)
+        # "Do you want to keep or discard this draft message?": Keep is the default.
+        session.xdotool("key", "Return")
+        time.sleep(2.5)
+
+    def clean_up(self):
+        shutil.rmtree(self.mail, ignore_errors=True)
+
+    def drafts(self, home):
+        found = []
+        for sub in ("cur", "new"):
+            folder = os.path.join(self.mail, "test", "Maildir", ".Drafts", sub)
+            if not os.path.isdir(folder):
+                continue
+            for name in sorted(os.listdir(folder)):
+                with open(os.path.join(folder, name), "rb") as f:
+                    found.append(email.message_from_binary_file(f, policy=email.policy.compat32))
+        return found
+
+
+DOVECOT_CONF = """\
+protocols = imap
+listen = 127.0.0.1
+base_dir = %(run)s
+state_dir = %(run)s
+log_path = %(dir)s/dovecot.log
+ssl = no
+disable_plaintext_auth = no
+auth_mechanisms = plain login
+first_valid_uid = %(uid)d
+first_valid_gid = %(gid)d
+mail_location = maildir:~/Maildir
+passdb {
+  driver = passwd-file
+  args = scheme=PLAIN %(dir)s/passwd
+}
+userdb {
+  driver = static
+  args = uid=%(uid)d gid=%(gid)d home=%(home)s
+}
+service imap-login {
+  inet_listener imap {
+    address = 127.0.0.1
+    port = %(port)d
+  }
+  inet_listener imaps {
+    port = 0
+  }
+}
+service anvil {
+  chroot =
+}
+service imap-login {
+  chroot =
+}
+namespace inbox {
+  inbox = yes
+  separator = /
+  mailbox Drafts {
+    special_use = \\Drafts
+    auto = subscribe
+  }
+  mailbox Sent {
+    special_use = \\Sent
+    auto = subscribe
+  }
+  mailbox Trash {
+    special_use = \\Trash
+    auto = subscribe
+  }
+}
+"""
+
+
+def port_open(port):
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0
+
+
+class KMail(Client):
+    """KMail on Akonadi with its default database (MySQL, which Akonadi starts itself; as root
+    only when told the user in mysql-local.conf). One identity, and no account: drafts go to the
+    local maildir folders that Akonadi makes at its first start. It needs a session bus. Its
+    compose window is titled with the subject; Ctrl+S saves it as a draft."""
+
+    needs_bus = True
+
+    def __init__(self):
+        super().__init__("kmail", "org.kde.kmail2.desktop", "kmail", None)
+
+    def version(self):
+        out = run("dpkg-query", "-W", "-f=${Version}", "kmail", check=False)
+        return "KMail " + out.strip()
+
+    def make_profile(self, home):
+        config = os.path.join(home, ".config")
+        os.makedirs(os.path.join(config, "akonadi"), exist_ok=True)
+        if os.getuid() == 0:
+            with open(os.path.join(config, "akonadi", "mysql-local.conf"), "w") as f:
+                f.write("[mysqld]\nuser=root\n")
+        with open(os.path.join(config, "emailidentities"), "w") as f:
+            f.write("[General]\nDefault Identity=1000\n\n[Identity #0]\n"
+                    "Email Address=test@example.invalid\nIdentity=Vantoro Test\n"
+                    "Name=Vantoro Test\nuoid=1000\n")
+        with open(os.path.join(config, "kmail2rc"), "w") as f:
+            f.write("[General]\nfirst-start=false\n")
+
+    def prepare(self, session):
+        # KMail shows mail through QtWebEngine, whose Chromium refuses to run as root in its
+        # sandbox and takes KMail down with it (exit code 1). Vantoro passes this on to KMail.
+        if os.getuid() == 0:
+            session.env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+        # KMail makes its local folders at its first start, a while after its windows show; a
+        # draft saved before they exist is lost without a word. So KMail runs once first and is
+        # ended once the Drafts folder is there, leaving Akonadi running: "cold" below is KMail
+        # not running, with Akonadi up, as in a desktop session that uses it.
+        drafts = os.path.join(session.home, ".local", "share", "local-mail", "drafts")
+        first = subprocess.Popen(["kmail"], env=session.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            wait_for("KMail's Drafts folder", lambda: os.path.isdir(drafts), 180)
+        except AssertionError as e:
+            print("KMail:", e, "- going on", file=sys.stderr)
+        time.sleep(2)
+        first.terminate()
+        first.wait(30)
+
+    def save_draft(self, session, compose):
+        super().save_draft(session, compose)
+        # Akonadi writes the draft into the maildir a moment later.
+        time.sleep(1.5)
+
+    def drafts(self, home):
+        found = []
+        for sub in ("cur", "new"):
+            folder = os.path.join(home, ".local", "share", "local-mail", "drafts", sub)
+            if not os.path.isdir(folder):
+                continue
+            for name in sorted(os.listdir(folder)):
+                with open(os.path.join(folder, name), "rb") as f:
+                    found.append(email.message_from_binary_file(f, policy=email.policy.compat32))
+        return found
+
+
 CLIENTS = {
     "claws": Claws(),
     "thunderbird": Thunderbird(),
@@ -236,6 +490,8 @@ CLIENTS = {
     "evolution": Evolution(),
     "sylpheed": Claws("sylpheed", "sylpheed", ".sylpheed-2.0", "sylpheed.desktop", " - Compose$",
                       "protocol=0\nreceive_server=localhost\nuser_id=test\n"),
+    "geary": Geary(),
+    "kmail": KMail(),
 }
 
 
@@ -245,8 +501,12 @@ def subject_of(message):
 
 
 def attachments_of(message):
+    """Every attached file: a picture, or any part with a file name or marked as an attachment
+    (such as a smuggled-in /etc/hostname)."""
     return [part.get_payload(decode=True) for part in message.walk()
-            if part.get_content_maintype() == "image"]
+            if not part.is_multipart() and (
+                part.get_content_maintype() == "image" or part.get_filename() or
+                part.get_content_disposition() == "attachment")]
 
 
 class Session:
@@ -287,6 +547,7 @@ class Session:
         if locale:
             env["LC_ALL"] = locale
         client.make_profile(self.home)
+        client.prepare(self)
         os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
         run("xdg-mime", "default", client.desktop, "x-scheme-handler/mailto", env=env)
         assert run("xdg-mime", "query", "default", "x-scheme-handler/mailto",
@@ -400,14 +661,20 @@ class Session:
         start = time.monotonic()
         self.click(MAIL_AT)
         self.ready_at = start + 3.3
-        title = self.client.compose_title or re.escape(name)
+        title = self.client.compose_title or (
+            re.escape(name) if self.client.new_window_per_compose else "^%s$" % re.escape(name))
         seen = {}
 
         # Watched beside the repaint probes, so that they do not delay the time measured.
         def watch():
             end = start + 60
             while time.monotonic() < end and not seen:
-                fresh = [w for w in self.windows(title) if w not in before]
+                fresh = [w for w in self.windows(title)
+                         if w not in before or not self.client.new_window_per_compose]
+                # Qt 5 under LC_ALL=C writes the legacy WM_NAME, which xdotool searches,
+                # without the letters outside ASCII; the UTF-8 title has them.
+                fresh = fresh or [w for w in self.windows() if w not in before and
+                                  re.search(title, self.title(w))]
                 if fresh:
                     seen.update(window=fresh[0], seconds=time.monotonic() - start)
                 time.sleep(0.02)
@@ -420,6 +687,12 @@ class Session:
                   [(w, self.title(w)) for w in self.windows()], file=sys.stderr)
             raise TimeoutError
         compose, seconds = seen["window"], seen["seconds"]
+        # Once the hand-off's wait is over, Vantoro must have said nothing: a message box would
+        # be a second window of its own.
+        time.sleep(max(0.0, self.ready_at - time.monotonic()))
+        own = self.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.vantoro.pid),
+                           "--name", ".", check=False).split()
+        told = [self.title(w) for w in own if w != self.window]
         folders = sorted(
             (os.path.join(self.tmp, d) for d in os.listdir(self.tmp) if d.startswith("vantoro-")),
             key=os.path.getmtime)
@@ -427,15 +700,11 @@ class Session:
         files = os.listdir(newest)
         with open(os.path.join(newest, files[0]), "rb") as f:
             written = f.read()
-        self.sends.append({"name": name, "bytes": written, "compose": compose})
+        self.sends.append({"name": name, "bytes": written, "compose": compose, "told": told})
         return compose, seconds, repaint_ms
 
     def save_draft(self, compose):
-        self.xdotool("windowraise", compose, check=False)
-        self.xdotool("windowfocus", "--sync", compose, check=False)
-        time.sleep(0.5)
-        self.xdotool("key", "ctrl+s")
-        time.sleep(1.5)
+        self.client.save_draft(self, compose)
 
     def close(self):
         # What the screen showed when the run ended, for a run that broke off.
@@ -462,6 +731,7 @@ class Session:
                     pass
             time.sleep(1)
         self.servers.end_all()
+        self.client.clean_up()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -471,7 +741,9 @@ def check_drafts(session):
     results = []
     for send in session.sends:
         match = [d for d in drafts if d[0] == send["name"] and d[1] == [send["bytes"]]]
-        if match:
+        if send["told"]:
+            results.append((send["name"], "Vantoro showed a message: %s" % send["told"]))
+        elif match:
             drafts.remove(match[0])
             results.append((send["name"], "ok"))
         else:
@@ -480,9 +752,28 @@ def check_drafts(session):
                 results.append((send["name"], "no draft with this subject"))
             elif not same[0][1]:
                 results.append((send["name"], "no attachment"))
+            elif len(same[0][1]) > 1:
+                results.append((send["name"], "%d attachments" % len(same[0][1])))
             else:
                 results.append((send["name"], "other picture attached"))
     return results
+
+
+def two_sends(session, picture):
+    """30%, then 100% while the first compose window stays open; the first is saved last."""
+    name = "Two sends.jpg"
+    shutil.copy(picture, os.path.join(session.photos, name))
+    session.open_picture(name)
+    session.choose_percent(30)
+    session.click(SHRINK_AT)
+    time.sleep(0.5)
+    first_compose, _, _ = session.send(name)
+    session.choose_percent(100)
+    session.click(SHRINK_AT)
+    time.sleep(0.5)
+    second_compose, _, _ = session.send(name)
+    session.save_draft(second_compose)
+    session.save_draft(first_compose)
 
 
 def try_client(client, display, vantoro, picture):
@@ -506,23 +797,12 @@ def try_client(client, display, vantoro, picture):
                 timings["repaint_ms"] = repaint
             first = False
             session.save_draft(compose)
-        # 30%, then 100% while the first compose window stays open; the first is saved last.
-        name = "Two sends.jpg"
-        shutil.copy(picture, os.path.join(session.photos, name))
-        session.open_picture(name)
-        session.choose_percent(30)
-        session.click(SHRINK_AT)
-        time.sleep(0.5)
-        first_compose, _, _ = session.send(name)
-        session.choose_percent(100)
-        session.click(SHRINK_AT)
-        time.sleep(0.5)
-        second_compose, _, _ = session.send(name)
-        session.save_draft(second_compose)
-        session.save_draft(first_compose)
+        if client.keeps_two_composers:
+            two_sends(session, picture)
         rows += [("", n, r) for n, r in check_drafts(session)]
-        rows[-2] = ("", "Two sends.jpg (30%)", rows[-2][2])
-        rows[-1] = ("", "Two sends.jpg (100%)", rows[-1][2])
+        if client.keeps_two_composers:
+            rows[-2] = ("", "Two sends.jpg (30%)", rows[-2][2])
+            rows[-1] = ("", "Two sends.jpg (100%)", rows[-1][2])
     finally:
         session.close()
 

@@ -3,14 +3,26 @@
 # sudo) with Xvfb and the tools that drive the window, builds Vantoro when build/ has none, and
 # runs drive.py, which prints a table per mail program and the measured times.
 #
-#   tests/mail-clients/run.sh [claws] [thunderbird] [evolution] [sylpheed]   (default: all four)
+#   tests/mail-clients/run.sh [claws] [thunderbird] [evolution] [sylpheed] [geary] [kmail]
+#                                                                       (default: all six)
 #
 # Exit status: 0 when every cell passed, 1 when one failed, 77 when no mail program could run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-packages=(thunderbird claws-mail sylpheed evolution dbus-daemon xvfb xdotool x11-apps imagemagick
-    python3 xdg-utils)
+# The packages of each mail program, and what drives them.
+declare -A client_packages=(
+    [claws]=claws-mail [thunderbird]=thunderbird [evolution]=evolution
+    [sylpheed]=sylpheed [geary]="geary dovecot-imapd gnome-keyring libsecret-tools"
+    [kmail]="kmail akonadi-backend-mysql")
+packages=(dbus-daemon xvfb xdotool x11-apps imagemagick python3 xdg-utils)
+for client in "${@:-claws thunderbird evolution sylpheed geary kmail}"; do
+    for word in $client; do
+        [ -n "${client_packages[$word]:-}" ] || { echo "unknown mail program: $word" >&2; exit 2; }
+        read -ra more <<<"${client_packages[$word]}"
+        packages+=("${more[@]}")
+    done
+done
 scripts/install-deps.sh "${packages[@]}"
 
 [ -x build/src/vantoro ] || scripts/build.sh build
