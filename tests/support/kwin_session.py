@@ -5,8 +5,12 @@ Xwayland, on the test's session bus, and what the test asks of it:
   each lies and which window a dialog is transient for: a small KWin script, loaded over D-Bus
   (org.kde.kwin.Scripting), prints them as one JSON line to KWin's log, where the test reads it;
 - screenshots from org.kde.KWin.ScreenShot2, which KWin answers to a program whose desktop
-  entry lists the interface in X-KDE-DBUS-Restricted-Interfaces, as Spectacle's does: the
-  session gets such an entry for the Python running the test.
+  entry lists the interface in X-KDE-DBUS-Restricted-Interfaces, as Spectacle's does. KWin
+  finds that entry by the program's path, and Debian's python3.11.desktop names the system's
+  Python: a copy of the interpreter of the session's own, with an entry of its own, takes them,
+  running this file as a command:
+
+    kwin_session.py screenshot PATH     (in the session's environment)
 
 Run by /usr/bin/python3 with Debian's python3-dbus."""
 
@@ -15,6 +19,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -32,12 +37,15 @@ kwin_binary = KWIN_PATH
 
 SNAPSHOT_MARK = "VANTORO-KWIN-WINDOWS"
 SNAPSHOT_SCRIPT = """
-var list = workspace.clientList(), out = [];
+// KWin 6 (Debian 13) calls them windows, KWin 5 clients.
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList(), out = [];
+var active = workspace.activeWindow !== undefined ? workspace.activeWindow
+                                                  : workspace.activeClient;
 for (var i = 0; i < list.length; i++) {
     var c = list[i], g = c.frameGeometry, t = c.transientFor;
     out.push({id: String(c.internalId), title: c.caption, pid: c.pid,
               wm_class: String(c.resourceClass), x: g.x, y: g.y, width: g.width,
-              height: g.height, focus: c === workspace.activeClient,
+              height: g.height, focus: c === active,
               transient_for: t ? String(t.internalId) : null, minimize: c.minimizable,
               maximize: c.maximizable, modal: c.modal, skip_taskbar: c.skipTaskbar,
               stacking: c.stackingOrder, decorated: !c.noBorder,
@@ -46,10 +54,15 @@ for (var i = 0; i < list.length; i++) {
 print("%s %s " + JSON.stringify(out));
 """
 ACTIVATE_SCRIPT = """
-var list = workspace.clientList();
-for (var i = 0; i < list.length; i++)
-    if (String(list[i].internalId) == %s)
-        workspace.activeClient = list[i];
+var list = workspace.windowList ? workspace.windowList() : workspace.clientList();
+for (var i = 0; i < list.length; i++) {
+    if (String(list[i].internalId) == %s) {
+        if (workspace.activeWindow !== undefined)
+            workspace.activeWindow = list[i];
+        else
+            workspace.activeClient = list[i];
+    }
+}
 """
 
 
@@ -58,9 +71,20 @@ def check_tools():
     if not os.path.exists(KWIN_PATH):
         raise Missing("kwin_wayland is not installed (package kwin-wayland)")
     find_tool("Xwayland", "xwayland")
-    find_tool("kioclient5", "kde-cli-tools")
+    kde_tool("kioclient", "kde-cli-tools")
+    kde_tool("kbuildsycoca", "libkf5service-bin or libkf6service-bin")
     if dbus is None:
         raise Missing(f"python3-dbus is not installed for /usr/bin/python3 ({DBUS_MISSING})")
+
+
+def kde_tool(name, package):
+    """The path of a KDE Frameworks tool: its name carries the Frameworks' major version (5 on
+    Debian 12, 6 or none on Debian 13)."""
+    for version in ["5", "6", ""]:
+        path = shutil.which(name + version)
+        if path:
+            return path
+    raise Missing(f"{name}5 or {name}6 is not installed (package {package})")
 
 
 def copy_without_capability(folder):
@@ -78,16 +102,17 @@ class KWin:
     def __init__(self, processes, env, width, height, log, folder):
         self.log_path = log.name
         self.folder = folder
-        ready = os.path.join(folder, "kwin-ready")
-        # KWin starts the programs on its command line once Wayland and Xwayland serve, with
-        # DISPLAY set to its Xwayland: this one writes it down.
-        # Its log carries what the scripts print.
-        kwin_env = dict(env, QT_LOGGING_RULES="kwin_scripting.debug=true")
-        self._allow_screenshots(env)
-        # KWin finds that entry in KDE's cache of desktop entries: made now, complete, it is
-        # not rebuilt by another KDE program while KWin reads it.
-        subprocess.run([find_tool("kbuildsycoca5", "libkf5service-bin"), "--noincremental"],
+        self.env = env
+        self.screenshooter = self._allow_screenshots(env, folder)
+        # KWin looks that entry up in KDE's cache of desktop entries: made now, it holds it
+        # from the first screenshot on.
+        subprocess.run([kde_tool("kbuildsycoca", "libkf5service-bin"), "--noincremental"],
                        env=env, capture_output=True, check=True)
+        # KWin starts the programs on its command line once Wayland and Xwayland serve, with
+        # DISPLAY set to its Xwayland: this one writes it down. Its log carries what the
+        # scripts print.
+        ready = os.path.join(folder, "kwin-ready")
+        kwin_env = dict(env, QT_LOGGING_RULES="kwin_scripting.debug=true")
         announce = os.path.join(folder, "announce-displays")
         with open(announce, "w") as out:
             out.write(f'#!/bin/sh\necho "$DISPLAY $WAYLAND_DISPLAY" > {ready}.part\n'
@@ -113,16 +138,18 @@ class KWin:
         return False
 
     @staticmethod
-    def _allow_screenshots(env):
-        """A desktop entry for the Python that runs the test, which lets it take
-        screenshots."""
+    def _allow_screenshots(env, folder):
+        """A copy of the Python interpreter in folder with a desktop entry that lets it take
+        screenshots; returns its path."""
+        python = shutil.copy(os.path.realpath(sys.executable),
+                             os.path.join(folder, "vantoro-test-screenshots"))
         applications = os.path.join(env["XDG_DATA_HOME"], "applications")
         os.makedirs(applications, exist_ok=True)
-        python = os.path.realpath("/usr/bin/python3")
         with open(os.path.join(applications, "vantoro-test-screenshots.desktop"), "w") as out:
             out.write("[Desktop Entry]\nType=Application\nName=Test screenshots\n"
                       f"Exec={python}\n"
                       "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n")
+        return python
 
     def log_tail(self, lines=15):
         with open(self.log_path, errors="replace") as log:
@@ -179,21 +206,47 @@ class KWin:
 
     def screenshot(self, path):
         """Saves the whole screen as a PNG at path."""
-        read_end, write_end = os.pipe()
-        try:
-            result = self._call("/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
-                                "CaptureWorkspace", {"native-resolution": True},
-                                dbus.types.UnixFd(write_end))
-        finally:
-            os.close(write_end)
-        with os.fdopen(read_end, "rb") as pipe:
-            pixels = pipe.read()
-        width, height, stride = int(result["width"]), int(result["height"]), int(result["stride"])
-        rows = b"".join(pixels[y * stride:y * stride + width * 4] for y in range(height))
-        with tempfile.NamedTemporaryFile(suffix=".bgra") as raw:
-            raw.write(rows)
-            raw.flush()
-            # QImage's 32-bit formats lie in memory as B, G, R, A on this byte order.
-            subprocess.run([find_tool("convert", "imagemagick"), "-size", f"{width}x{height}",
-                            "-depth", "8", f"bgra:{raw.name}", "-alpha", "off", path],
-                           check=True)
+        # The copy finds the system's modules where the system's interpreter does.
+        subprocess.run([self.screenshooter, os.path.abspath(__file__), "screenshot", path],
+                       env=dict(self.env, PYTHONHOME=sys.base_prefix), check=True)
+
+
+def capture(bus):
+    """The screen's pixels and KWin's description of them, or None when KWin refuses."""
+    read_end, write_end = os.pipe()
+    try:
+        result = bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2").CaptureWorkspace(
+            {"native-resolution": True}, dbus.types.UnixFd(write_end),
+            dbus_interface="org.kde.KWin.ScreenShot2")
+    except dbus.DBusException as error:
+        os.close(read_end)
+        if error.get_dbus_name() == "org.kde.KWin.ScreenShot2.Error.NoAuthorized":
+            return None
+        raise
+    finally:
+        os.close(write_end)
+    with os.fdopen(read_end, "rb") as pipe:
+        return pipe.read(), result
+
+
+def save_screenshot(path):
+    """Saves the whole screen of the session this process runs in as a PNG at path."""
+    bus = dbus.bus.BusConnection(os.environ["DBUS_SESSION_BUS_ADDRESS"])
+    # A KDE program that starts another may rebuild the cache in which KWin looks up the
+    # caller's desktop entry: while it does, KWin refuses.
+    pixels, result = wait_for("KWin to take a screenshot", lambda: capture(bus), timeout=5,
+                              interval=0.2)
+    width, height, stride = int(result["width"]), int(result["height"]), int(result["stride"])
+    rows = b"".join(pixels[y * stride:y * stride + width * 4] for y in range(height))
+    with tempfile.NamedTemporaryFile(suffix=".bgra") as raw:
+        raw.write(rows)
+        raw.flush()
+        # QImage's 32-bit formats lie in memory as B, G, R, A on this byte order.
+        subprocess.run([find_tool("convert", "imagemagick"), "-size", f"{width}x{height}",
+                        "-depth", "8", f"bgra:{raw.name}", "-alpha", "off", path], check=True)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[1] != "screenshot":
+        sys.exit(f"usage: {sys.argv[0]} screenshot PATH")
+    save_screenshot(sys.argv[2])
