@@ -17,7 +17,6 @@ there as CASE.json beside the screenshots. Exits 0 when every check passes, 1 wh
 77 (skipped) naming the missing package when a part of the session is not installed."""
 
 import atexit
-import ctypes
 import json
 import os
 import pwd
@@ -50,8 +49,6 @@ WINDOW_WAIT = 15
 KEEP_FOCUS = 4
 # How long the start-up feedback is watched after the start.
 FEEDBACK_WATCH = 25
-
-PR_SET_DUMPABLE = 4
 
 # The checks today's program is known to fail, by session: a PASS among them is a fix.
 KNOWN_FAULTS = {
@@ -111,11 +108,14 @@ class StartedByTheDesktop:
         self.pid = pid
 
     def poll(self):
+        """None while the process runs; once it has ended (a zombie its parent has not yet
+        reaped counts as ended), 0: its exit code is its parent's to know."""
         try:
-            os.kill(self.pid, 0)
-            return None
-        except ProcessLookupError:
+            with open(f"/proc/{self.pid}/stat") as stat:
+                state = stat.read().rsplit(")", 1)[1].split()[0]
+        except FileNotFoundError:
             return 0
+        return 0 if state in ("Z", "X") else None
 
     def kill(self):
         try:
@@ -142,8 +142,6 @@ class DesktopSession(WaylandSession):
     as the user nobody when the test runs as root. The desktop's own part (the compositor, how
     it starts programs, how it tells windows and focus) is in the subclasses. AT-SPI serves as
     in the other Wayland tests."""
-
-    desktop = None
 
     def __init__(self, program, platform):
         """A session for program, which runs as a Wayland client (platform "wayland") or under
@@ -187,19 +185,18 @@ class DesktopSession(WaylandSession):
         os.makedirs(folder)
         stand_in = shutil.copy(SOURCES["mail_stand_in.py"], folder)
         self.mail_log = os.path.join(folder, "runs.jsonl")
-        for entry, option in [("testmail.desktop", ""), ("testmail-x11.desktop", " --x11")]:
-            with open(os.path.join(applications, entry), "w") as out:
-                out.write("[Desktop Entry]\nType=Application\nName=Test Mail\n"
-                          f"Exec=/usr/bin/python3 {stand_in} --log {self.mail_log}{option} %u\n"
+        # Each entry runs a script of its own name: the program's name picks how Vantoro
+        # hands over the picture, and KWin finds a caller's desktop entry by its program.
+        for name, option in [("testmail", ""), ("testmail-x11", " --x11"),
+                             ("sylpheed", " --exit 1")]:
+            script = os.path.join(folder, name)
+            with open(script, "w") as out:
+                out.write(f"#!/bin/sh\nexec /usr/bin/python3 {stand_in} --log {self.mail_log}"
+                          f"{option} \"$@\"\n")
+            os.chmod(script, 0o755)
+            with open(os.path.join(applications, name + ".desktop"), "w") as out:
+                out.write(f"[Desktop Entry]\nType=Application\nName={name}\nExec={script} %u\n"
                           "MimeType=x-scheme-handler/mailto;\nStartupNotify=true\n")
-        refusing = os.path.join(folder, "sylpheed")
-        with open(refusing, "w") as out:
-            out.write(f"#!/bin/sh\nexec /usr/bin/python3 {stand_in} --log {self.mail_log} "
-                      "--exit 1 \"$@\"\n")
-        os.chmod(refusing, 0o755)
-        with open(os.path.join(applications, "sylpheed.desktop"), "w") as out:
-            out.write("[Desktop Entry]\nType=Application\nName=Sylpheed\n"
-                      f"Exec={refusing} %u\nMimeType=x-scheme-handler/mailto;\n")
         self.set_mail_program("testmail.desktop")
 
     def set_mail_program(self, entry):
@@ -323,8 +320,8 @@ class GnomeDesktop(DesktopSession):
         return state
 
     def windows(self):
-        return [dict(w, pid=w["pid"]) for w in self.shell.windows() if w["type"] != 15 or
-                w["title"] != "gnome-shell"]
+        # Without the Shell's own hidden X11 window.
+        return [w for w in self.shell.windows() if w["type"] != 15 or w["title"] != "gnome-shell"]
 
     def focused(self):
         """The window with the focus as org.gnome.Shell.Introspect tells it: its id and
@@ -369,6 +366,19 @@ class KWinDesktop(DesktopSession):
     def __init__(self, program, platform):
         kwin_session.check_tools()
         super().__init__(program, platform)
+        # Under Xwayland, xdotool's keys reach the program as a user's (XTEST), and give it
+        # the user's time; a Wayland client gets none of them.
+        self.real_keys = platform == "xcb"
+        if self.real_keys:
+            self.xdotool_path = find_tool("xdotool", "xdotool")
+
+    def key(self, *keys):
+        subprocess.run([self.xdotool_path, "key", "--delay", "30", *keys], env=self.env,
+                       check=True)
+
+    def type(self, text):
+        subprocess.run([self.xdotool_path, "type", "--delay", "10", text], env=self.env,
+                       check=True)
 
     @staticmethod
     def copy_compositor(folder):
@@ -387,7 +397,8 @@ class KWinDesktop(DesktopSession):
 
     def launch(self):
         started = time.monotonic()
-        subprocess.run([find_tool("kioclient5", "kde-cli-tools"), "exec", self.desktop_entry],
+        subprocess.run([kwin_session.kde_tool("kioclient", "kde-cli-tools"), "exec",
+                        self.desktop_entry],
                        env=self.env, check=True, timeout=30)
         return started
 
@@ -654,9 +665,6 @@ def give_up_root(program, desktop):
     for path in [own] + [os.path.join(own, n) for n in os.listdir(own)]:
         os.chown(path, nobody.pw_uid, nobody.pw_gid)
     become_unprivileged("nobody")
-    # A process that changed its user may not be inspected by others of the user (its
-    # /proc/PID/exe): KWin reads it to decide whether the test may take screenshots.
-    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_DUMPABLE, 1, 0, 0, 0)
     return program
 
 
@@ -671,7 +679,10 @@ def session_case(desktop, platform):
                 try:
                     Case(s, findings).run()
                 finally:
-                    s.save_shot(f"{name}-end")
+                    try:
+                        s.save_shot(f"{name}-end")
+                    except Exception as error:  # the case's own error matters more
+                        print(f"no screenshot at the end: {error}")
         finally:
             findings.save()
         failed = findings.failed()
