@@ -397,9 +397,10 @@ class KWinDesktop(DesktopSession):
 
     def launch(self):
         started = time.monotonic()
+        # From the home folder, as Plasma's launcher starts programs there.
         subprocess.run([kwin_session.kde_tool("kioclient", "kde-cli-tools"), "exec",
                         self.desktop_entry],
-                       env=self.env, check=True, timeout=30)
+                       env=self.env, cwd=self.home, check=True, timeout=30)
         return started
 
     def windows(self):
