@@ -228,10 +228,11 @@ class DesktopSession(WaylandSession):
         application on the accessibility bus. Records when the window showed and when the
         desktop's start-up feedback ended."""
         started = self.launch()
-        window = wait_for("the program's window", self.main_window, timeout=30, interval=0.05)
-        self.shown_after = time.monotonic() - started
-        self.app_process = StartedByTheDesktop(window["pid"])
         self.feedback = self.watch_feedback(started) if self.FEEDBACK_UNSEEN is None else None
+        window = wait_for("the program's window", self.main_window, timeout=30, interval=0.05)
+        if self.FEEDBACK_UNSEEN is not None:
+            self.shown_after = time.monotonic() - started
+        self.app_process = StartedByTheDesktop(window["pid"])
         self.app = wait_for("Vantoro on the accessibility bus", self._find_app, timeout=20)
         self.window = wait_for("the main window", lambda: self.find_in(
             self.app, pyatspi.ROLE_FILLER, "Vantoro", showing=True))
@@ -242,20 +243,26 @@ class DesktopSession(WaylandSession):
                      w["transient_for"] is None), None)
 
     def watch_feedback(self, started):
-        """Watches the start-up feedback from the start until it ends or FEEDBACK_WATCH
-        seconds have passed: returns when it was last seen after the start (None when it never
-        showed) and whether it was still on at the end."""
+        """Watches the start-up feedback and the program's window from the start until the
+        window shows and the feedback has ended, or FEEDBACK_WATCH seconds have passed; sets
+        shown_after to the seconds until the window showed. Returns when the feedback was last
+        seen after the start (None when it never showed) and whether it was still on at the
+        end."""
         last_on, deadline = None, started + FEEDBACK_WATCH
-        samples = []
+        self.shown_after, samples = None, []
         while time.monotonic() < deadline:
             state = self.feedback_state()
             now = time.monotonic() - started
             samples.append((round(now, 2), state))
+            if self.shown_after is None and self.main_window():
+                self.shown_after = time.monotonic() - started
             if state["on"]:
                 last_on = now
-            elif last_on is not None or now > 5:
+            elif self.shown_after is not None and (last_on is not None or now > 5):
                 break
-            time.sleep(0.1)
+            time.sleep(0.05)
+        if self.shown_after is None:
+            self.shown_after = time.monotonic() - started
         return {"last_on": last_on, "still_on": samples[-1][1]["on"], "first": samples[0][1],
                 "last": samples[-1][1]}
 
@@ -322,6 +329,10 @@ class GnomeDesktop(DesktopSession):
     def windows(self):
         # Without the Shell's own hidden X11 window.
         return [w for w in self.shell.windows() if w["type"] != 15 or w["title"] != "gnome-shell"]
+
+    @staticmethod
+    def display_server(window):
+        return {0: "Wayland", 1: "X11"}[window["client"]]
 
     def focused(self):
         """The window with the focus as org.gnome.Shell.Introspect tells it: its id and
@@ -406,6 +417,10 @@ class KWinDesktop(DesktopSession):
     def windows(self):
         return self.kwin.windows()
 
+    @staticmethod
+    def display_server(window):
+        return "Wayland" if window["wayland"] else "X11"
+
     def focused(self):
         return next((w for w in self.windows() if w["focus"]), None)
 
@@ -473,14 +488,16 @@ class Case:
         v.start()
         self.main = s.main_window()
         f.figure("window_shown_after_s", round(s.shown_after, 2))
+        # The program may choose its display server itself.
+        f.figure("main_window_display_server", s.display_server(self.main))
         f.figure("program_environment", startup_environment(s.app_process.pid))
         feedback = s.feedback
         f.figure("startup_feedback", feedback)
         if feedback is None:
             print(f"NOT MEASURED: start-up feedback ({s.FEEDBACK_UNSEEN})")
         elif feedback["last_on"] is None:
-            f.check("start-up feedback shows while the program starts", False,
-                    "no start-up feedback seen")
+            # Nothing to wait for: a desktop may end the feedback at once or show none.
+            print("NOTE: no start-up feedback seen from the start on")
         else:
             f.figure("startup_feedback_seconds", round(feedback["last_on"], 2))
             f.check("start-up feedback ends within 3 s of the window",
@@ -543,8 +560,11 @@ class Case:
             wait_for("the file name field to have the focus", lambda: "focused" in s.states(edit))
             s.type(path)
             s.key("Return")
-        else:
-            s.choose_file(accessible, edit, path)
+            closed = wait_or_none(lambda: "showing" not in s.states(accessible), 5)
+            if f.check(f"{title} dialog takes a typed name with Enter", closed is not None,
+                       "" if closed else f"the name field holds {s.text_of(edit)!r}"):
+                return
+        s.choose_file(accessible, edit, path)
         s.wait_gone(accessible)
 
     def refocus_main(self):

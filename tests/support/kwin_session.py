@@ -49,7 +49,7 @@ for (var i = 0; i < list.length; i++) {
               transient_for: t ? String(t.internalId) : null, minimize: c.minimizable,
               maximize: c.maximizable, modal: c.modal, skip_taskbar: c.skipTaskbar,
               stacking: c.stackingOrder, decorated: !c.noBorder,
-              wayland: c.pid > 0 && !c.windowId});
+              wayland: !c.windowId});
 }
 print("%s %s " + JSON.stringify(out));
 """
