@@ -370,7 +370,7 @@ class KWinDesktop(DesktopSession):
     real_keys = False
     DIMS_UNDER_MODAL = False
     # Why the start-up feedback is not watched here.
-    FEEDBACK_UNSEEN = ("KWin 5.27 tells its start-up feedback on no interface a test can read "
+    FEEDBACK_UNSEEN = ("KWin tells its start-up feedback on no interface a test can read "
                        "(org.kde.kwin.Effects.activeEffects never lists startupfeedback, and "
                        "kioclient5 on Wayland hands the program no start-up token)")
 
@@ -397,7 +397,7 @@ class KWinDesktop(DesktopSession):
 
     def _prepare_home(self):
         super()._prepare_home()
-        self.env["KDE_SESSION_VERSION"] = "5"
+        self.env["KDE_SESSION_VERSION"] = kwin_session.plasma_version()
         self.env["KDE_FULL_SESSION"] = "true"
 
     def _start_desktop(self):
@@ -433,7 +433,11 @@ class KWinDesktop(DesktopSession):
             return None
         os.makedirs(folder, exist_ok=True)
         path = os.path.join(folder, name + ".png")
-        self.kwin.screenshot(path)
+        # Screenshots are a record, not a check: KWin 6.3 on Debian 13 offers none headless.
+        refused = self.kwin.screenshot(path)
+        if refused:
+            print(f"NOTE: no screenshot {name}: {refused}")
+            return None
         return path
 
 
@@ -592,6 +596,7 @@ class Case:
         if not f.check(f"compose window shows ({what})", compose is not None,
                        "" if compose else f"windows {[w['title'] for w in s.windows()]}, mail "
                        f"program's runs {s.mail_runs()[runs_before:]}"):
+            self.dismiss_message(f"{key}_message")
             return
         focused = wait_or_none(lambda: s.has_focus(compose), WINDOW_WAIT - shown)
         seconds = time.monotonic() - clicked
@@ -639,16 +644,23 @@ class Case:
         focused = wait_or_none(lambda: s.has_focus(box), 3)
         f.check("the failure's message box has the focus and is in front",
                 focused is not None and s.in_front(box), f"focus on {s.focused_title()!r}")
+        self.dismiss_message("failure_message", focused and s.real_keys)
+
+    def dismiss_message(self, figure, by_key=False):
+        """Records the text of the program's message box, when one shows, as figure and
+        closes it: with Enter when by_key, else through its OK button."""
+        s = self.s
         alert = wait_or_none(lambda: next((a for a in s.top_levels() if a.getRole() ==
                                            pyatspi.ROLE_ALERT and "showing" in s.states(a)),
                                           None), 5)
-        if alert is not None:
-            f.figure("failure_message", v.alert_text(alert))
-            if focused and s.real_keys:
-                s.key("Return")
-            else:
-                s.press(s.find_in(alert, pyatspi.ROLE_PUSH_BUTTON, "OK"))
-            s.wait_gone(alert)
+        if alert is None:
+            return
+        self.f.figure(figure, self.v.alert_text(alert))
+        if by_key:
+            s.key("Return")
+        else:
+            s.press(s.find_in(alert, pyatspi.ROLE_PUSH_BUTTON, "OK"))
+        s.wait_gone(alert)
 
 
 def wait_or_none(condition, timeout):

@@ -80,11 +80,17 @@ def check_tools():
 def kde_tool(name, package):
     """The path of a KDE Frameworks tool: its name carries the Frameworks' major version (5 on
     Debian 12, 6 or none on Debian 13)."""
-    for version in ["5", "6", ""]:
+    for version in ["6", "5", ""]:
         path = shutil.which(name + version)
         if path:
             return path
     raise Missing(f"{name}5 or {name}6 is not installed (package {package})")
+
+
+def plasma_version():
+    """The major version of KDE's Frameworks that KWin belongs to, for KDE_SESSION_VERSION
+    (xdg-utils picks KDE's tools by it; KWin 6 crashes at start in a session that says 5)."""
+    return "6" if shutil.which("kbuildsycoca6") else "5"
 
 
 def copy_without_capability(folder):
@@ -112,7 +118,11 @@ class KWin:
         # DISPLAY set to its Xwayland: this one writes it down. Its log carries what the
         # scripts print.
         ready = os.path.join(folder, "kwin-ready")
-        kwin_env = dict(env, QT_LOGGING_RULES="kwin_scripting.debug=true")
+        # KWin 6 (Debian 13) crashes at start when told it runs in a full KDE session
+        # (KDE_FULL_SESSION with KDE_SESSION_VERSION) without Plasma's own parts installed:
+        # only the programs started in the session are told.
+        kwin_env = {k: v for k, v in env.items() if k != "KDE_FULL_SESSION"}
+        kwin_env["QT_LOGGING_RULES"] = "kwin_scripting.debug=true"
         announce = os.path.join(folder, "announce-displays")
         with open(announce, "w") as out:
             out.write(f'#!/bin/sh\necho "$DISPLAY $WAYLAND_DISPLAY" > {ready}.part\n'
@@ -205,24 +215,28 @@ class KWin:
         self.run_script(ACTIVATE_SCRIPT % json.dumps(window_id))
 
     def screenshot(self, path):
-        """Saves the whole screen as a PNG at path."""
+        """Saves the whole screen as a PNG at path; returns None when done, else why not."""
         # The copy finds the system's modules where the system's interpreter does.
-        subprocess.run([self.screenshooter, os.path.abspath(__file__), "screenshot", path],
-                       env=dict(self.env, PYTHONHOME=sys.base_prefix), check=True)
+        taken = subprocess.run(
+            [self.screenshooter, os.path.abspath(__file__), "screenshot", path],
+            env=dict(self.env, PYTHONHOME=sys.base_prefix), capture_output=True, text=True)
+        return taken.stderr.strip() or f"exit code {taken.returncode}" if taken.returncode \
+            else None
 
 
 def capture(bus):
     """The screen's pixels and KWin's description of them, or None when KWin refuses."""
     read_end, write_end = os.pipe()
     try:
-        result = bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2").CaptureWorkspace(
+        result = bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+                                introspect=False).CaptureWorkspace(
             {"native-resolution": True}, dbus.types.UnixFd(write_end),
             dbus_interface="org.kde.KWin.ScreenShot2")
     except dbus.DBusException as error:
         os.close(read_end)
         if error.get_dbus_name() == "org.kde.KWin.ScreenShot2.Error.NoAuthorized":
             return None
-        raise
+        raise AssertionError(f"KWin took no screenshot: {error.get_dbus_message()}") from None
     finally:
         os.close(write_end)
     with os.fdopen(read_end, "rb") as pipe:
@@ -249,4 +263,7 @@ def save_screenshot(path):
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] != "screenshot":
         sys.exit(f"usage: {sys.argv[0]} screenshot PATH")
-    save_screenshot(sys.argv[2])
+    try:
+        save_screenshot(sys.argv[2])
+    except AssertionError as error:
+        sys.exit(str(error))
