@@ -36,6 +36,7 @@ from e2e_session import Session, WaylandSession, pyatspi  # noqa: E402
 from vantoro_e2e import Scene, Vantoro, size_report  # noqa: E402
 import gnome_session  # noqa: E402
 import kwin_session  # noqa: E402
+import startup_info  # noqa: E402
 
 SCREEN = (1280, 800)
 # The files a session takes from the source tree; copied where the session's user may read
@@ -258,6 +259,8 @@ class DesktopSession(WaylandSession):
                 self.shown_after = time.monotonic() - started
             if state["on"]:
                 last_on = now
+            elif state.get("ended") is not None:
+                last_on = state["ended"] - started
             elif self.shown_after is not None and (last_on is not None or now > 5):
                 break
             time.sleep(0.05)
@@ -364,15 +367,13 @@ class GnomeDesktop(DesktopSession):
 
 class KWinDesktop(DesktopSession):
     """KWin, headless (--virtual), with its own Xwayland; Vantoro started through its desktop
-    entry by KIO, which hands it a start-up token as Plasma's launcher does."""
+    entry by KIO, which hands it a start-up token as Plasma's launcher does. Under Xwayland
+    the start-up feedback is that of X11's start-up messages, which KIO and the program send
+    through Xwayland."""
 
     desktop_name = "KDE"
     real_keys = False
     DIMS_UNDER_MODAL = False
-    # Why the start-up feedback is not watched here.
-    FEEDBACK_UNSEEN = ("KWin tells its start-up feedback on no interface a test can read "
-                       "(org.kde.kwin.Effects.activeEffects never lists startupfeedback, and "
-                       "kioclient5 on Wayland hands the program no start-up token)")
 
     def __init__(self, program, platform):
         kwin_session.check_tools()
@@ -380,8 +381,16 @@ class KWinDesktop(DesktopSession):
         # Under Xwayland, xdotool's keys reach the program as a user's (XTEST), and give it
         # the user's time; a Wayland client gets none of them.
         self.real_keys = platform == "xcb"
+        self.startup_info = None
         if self.real_keys:
             self.xdotool_path = find_tool("xdotool", "xdotool")
+            self.FEEDBACK_UNSEEN = None
+        else:
+            # Why the start-up feedback is not watched for a Wayland client.
+            self.FEEDBACK_UNSEEN = (
+                "KWin tells its start-up feedback for Wayland clients on no interface a test "
+                "can read (org.kde.kwin.Effects.activeEffects never lists startupfeedback), "
+                "and kioclient on Wayland hands the program no start-up token")
 
     def key(self, *keys):
         subprocess.run([self.xdotool_path, "key", "--delay", "30", *keys], env=self.env,
@@ -407,12 +416,19 @@ class KWinDesktop(DesktopSession):
         self.env["DISPLAY"] = self.kwin.x_display
 
     def launch(self):
-        started = time.monotonic()
+        if self.FEEDBACK_UNSEEN is None:
+            self.startup_info = startup_info.StartupInfoWatch(self.env["DISPLAY"])
+        started = self.launched = time.monotonic()
         # From the home folder, as Plasma's launcher starts programs there.
         subprocess.run([kwin_session.kde_tool("kioclient", "kde-cli-tools"), "exec",
                         self.desktop_entry],
                        env=self.env, cwd=self.home, check=True, timeout=30)
         return started
+
+    def feedback_state(self):
+        # The messages come and go between two looks: when the last start-up ended counts.
+        return {"on": bool(self.startup_info.pending()), "ended": self.startup_info.last_end(),
+                "messages": self.startup_info.seen(self.launched)}
 
     def windows(self):
         return self.kwin.windows()

@@ -231,7 +231,7 @@ def capture(bus):
         result = bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2",
                                 introspect=False).CaptureWorkspace(
             {"native-resolution": True}, dbus.types.UnixFd(write_end),
-            dbus_interface="org.kde.KWin.ScreenShot2")
+            dbus_interface="org.kde.KWin.ScreenShot2", signature="a{sv}h")
     except dbus.DBusException as error:
         os.close(read_end)
         if error.get_dbus_name() == "org.kde.KWin.ScreenShot2.Error.NoAuthorized":
