@@ -22,6 +22,18 @@ packages+=(qt6-wayland mutter sway grim python3-numpy)
 packages+=(fonts-dejavu-core fonts-cantarell fonts-noto-core)
 # djpeg, the floor the picture benchmark measures against.
 packages+=(libjpeg-turbo-progs)
+# The end-to-end tests inside desktop sessions: GNOME Shell and KWin with their Xwayland, KIO's
+# command line tool to start a desktop entry, KWin's window decorations, D-Bus, GTK (the
+# stand-in mail program) and X11 (start-up messages) for Debian's Python. KDE's Frameworks
+# tools carry their major version: 5 on Debian 12, 6 on Debian 13, whose KDE programs need no
+# Qt 5 Wayland plugin.
+packages+=(gnome-shell xwayland kwin-wayland kde-cli-tools kwin-style-breeze python3-dbus python3-gi
+           gir1.2-gtk-3.0 python3-xlib)
+if grep -q '^VERSION_ID="12"' /etc/os-release 2>/dev/null; then
+    packages+=(libkf5service-bin qtwayland5)
+else
+    packages+=(libkf6service-bin)
+fi
 packages+=("$@")
 
 missing=()
