@@ -9,8 +9,7 @@ mail program's compose window comes to the front with the focus, on a cold and o
     desktop_e2e.py PROGRAM CASE     CASE: gnome_wayland, gnome_xwayland, kwin_wayland,
                                           kwin_xwayland
 
-Each check prints PASS or FAIL; a failure of a fault today's program is known to have is marked
-"known fault", so that a change can be seen to fix it. The figures (seconds from the click to
+Each check prints PASS or FAIL. The figures (seconds from the click to
 the compose window's focus, how long the start-up feedback lasted, where each dialog lay, the
 start-up environment the mail program got) are printed and, with VANTORO_E2E_SHOTS set, written
 there as CASE.json beside the screenshots. Exits 0 when every check passes, 1 when one fails and
@@ -51,17 +50,6 @@ KEEP_FOCUS = 4
 # How long the start-up feedback is watched after the start.
 FEEDBACK_WATCH = 25
 
-# The checks today's program is known to fail, by session: a PASS among them is a fix.
-KNOWN_FAULTS = {
-    "gnome_wayland": {"start-up feedback ends within 3 s of the window",
-                      "Open dialog lies over the main window",
-                      "Save As dialog lies over the main window",
-                      "main window dimmed under the Open dialog"} |
-    {f"compose window in front with the focus ({kind} send, {mail} mail program)"
-     for kind in ["cold", "warm"] for mail in ["Wayland", "X11"]},
-    "kwin_xwayland": {f"compose window in front with the focus (warm send, {mail} mail program)"
-                      for mail in ["Wayland", "X11"]},
-}
 # The mail programs each case sends to: the GTK stand-in as a Wayland client and under
 # Xwayland, by their desktop entries.
 MAIL_PROGRAMS = {"Wayland": "testmail.desktop", "X11": "testmail-x11.desktop"}
@@ -76,13 +64,8 @@ class Findings:
         self.figures = {}
 
     def check(self, name, ok, detail=""):
-        known = name in KNOWN_FAULTS.get(self.case, set())
         verdict = "PASS" if ok else "FAIL"
-        if known:
-            verdict += " (known fault of today's program)" if not ok else \
-                " (listed as a known fault: fixed, or not reproduced here)"
-        self.checks.append({"check": name, "passed": bool(ok), "known_fault": known,
-                            "detail": detail})
+        self.checks.append({"check": name, "passed": bool(ok), "detail": detail})
         print(f"{verdict}: {name}" + (f" -- {detail}" if detail else ""), flush=True)
         return ok
 
