@@ -1,5 +1,6 @@
 #include "ui/Dialogs.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
@@ -25,6 +26,13 @@ bool UseDesktopsFileDialog() {
             names("XDG_CURRENT_DESKTOP").contains("kde"));
 }
 
+// A dialog is closed or answered, never minimised or maximised: under X11 the window manager
+// reads that from these hints, where Qt's defaults for a dialog allow everything.
+void OfferOnlyClosing(QDialog& dialog) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+}
+
 // A message names files, and a file name may look like markup ("<b>Paris</b>.jpg"): the box
 // shows its text as it is instead of guessing.
 void ShowAsPlainText(QMessageBox& box) {
@@ -35,6 +43,7 @@ class QtModalServices final : public ModalServices {
 public:
     std::optional<std::string> ChooseFile(const FileDialog& d) override {
         QFileDialog dialog(d.Owner);
+        OfferOnlyClosing(dialog);
         dialog.setAcceptMode(d.DialogKind == FileDialog::Kind::Save ? QFileDialog::AcceptSave
                                                                     : QFileDialog::AcceptOpen);
         dialog.setFileMode(d.DialogKind == FileDialog::Kind::Open && d.FileMustExist
@@ -58,6 +67,7 @@ public:
     void ShowMessage(const Window& owner, const std::string& text) override {
         QMessageBox box(QMessageBox::NoIcon, owner.windowTitle(), QString::fromStdString(text),
                         QMessageBox::Ok, const_cast<Window*>(&owner));
+        OfferOnlyClosing(box);
         ShowAsPlainText(box);
         box.show();
         // Under Wayland the compositor shows a dialog of the active window in front by itself.

@@ -125,6 +125,7 @@ private slots:
             "No space left on device.";
         ui::SetModalServices(nullptr);
         QString shown;
+        Qt::WindowFlags flags;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -132,6 +133,7 @@ private slots:
             if (label == nullptr)
                 return;
             shown = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+            flags = box->windowFlags();
             box->accept();
         });
         poll.start(20);
@@ -139,6 +141,9 @@ private slots:
         poll.stop();
         ui::SetModalServices(modal);
         QCOMPARE(shown, QString::fromStdString(text));
+        // Closed or answered, never minimised or maximised.
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     }
 
     // The desktop's own file dialog only where it is KDE's, in this program; Qt's own where it
@@ -156,10 +161,13 @@ private slots:
             qputenv("QT_QPA_PLATFORMTHEME", row.theme);
             qputenv("XDG_CURRENT_DESKTOP", row.desktop);
             bool ours = false;
+            bool onlyClosing = false;
             QTimer poll;
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
                     ours = dialog->testOption(QFileDialog::DontUseNativeDialog);
+                    onlyClosing = !(dialog->windowFlags() &
+                                    (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
                     dialog->reject();
                 }
             });
@@ -167,6 +175,7 @@ private slots:
             (void)form->OpenDialog->Execute();
             poll.stop();
             QCOMPARE(ours, row.ours);
+            QVERIFY(onlyClosing);
         }
         qunsetenv("QT_QPA_PLATFORMTHEME");
         qunsetenv("XDG_CURRENT_DESKTOP");
