@@ -76,7 +76,7 @@ void TakeLaunchToken() {
 #endif
 }
 
-void EndStartupFeedback(QWidget& window) {
+void EndStartupFeedback([[maybe_unused]] QWidget& window) {
     // No program started from here may take them for its own.
     qunsetenv("DESKTOP_STARTUP_ID");
     qunsetenv("XDG_ACTIVATION_TOKEN");
