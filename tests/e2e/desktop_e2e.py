@@ -29,9 +29,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from desktop_session import (SKIP, Missing, become_unprivileged, find_tool,  # noqa: E402
+from desktop_session import (Missing, become_unprivileged, find_tool,  # noqa: E402
                              start_accessibility_bus, start_session_bus, wait_for)
-from e2e_session import Session, WaylandSession, pyatspi  # noqa: E402
+from e2e_session import Session, WaylandSession, pyatspi, run  # noqa: E402
 from vantoro_e2e import Scene, Vantoro, size_report  # noqa: E402
 import gnome_session  # noqa: E402
 import kwin_session  # noqa: E402
@@ -731,21 +731,5 @@ CASES = {
 }
 
 
-def main(argv):
-    if len(argv) != 3 or argv[2] not in CASES:
-        print(f"usage: {argv[0]} PROGRAM CASE, CASE one of {', '.join(CASES)}", file=sys.stderr)
-        return 2
-    try:
-        CASES[argv[2]](os.path.abspath(argv[1]))
-    except Missing as missing:
-        print(f"SKIPPED: {missing}")
-        return SKIP
-    except AssertionError as error:
-        print(f"{argv[2]}: FAILED: {error}")
-        return 1
-    print(f"{argv[2]}: passed")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(run(CASES))
