@@ -52,7 +52,7 @@ FEEDBACK_WATCH = 25
 
 # The mail programs each case sends to: the GTK stand-in as a Wayland client and under
 # Xwayland, by their desktop entries.
-MAIL_PROGRAMS = {"Wayland": "testmail.desktop", "X11": "testmail-x11.desktop"}
+MAIL_PROGRAMS = {"Wayland": "claws-mail.desktop", "X11": "claws-mail-x11.desktop"}
 
 
 class Findings:
@@ -164,14 +164,17 @@ class DesktopSession(WaylandSession):
     def _install_mail_program(self, applications):
         """A GTK mail program as the default for mailto: addresses, the same under Xwayland,
         and a "sylpheed" that refuses every command line, made the default for the failure's
-        case."""
+        case. They are named as Claws Mail, so that Vantoro starts them itself with the token
+        it made for the click: through xdg-email a KDE session hands the address to KIO, which
+        starts the program with a launch id of its own (and, with KDE 6 in a headless session,
+        fails)."""
         folder = os.path.join(self.home, "mail")
         os.makedirs(folder)
         stand_in = shutil.copy(SOURCES["mail_stand_in.py"], folder)
         self.mail_log = os.path.join(folder, "runs.jsonl")
         # Each entry runs a script of its own name: the program's name picks how Vantoro
         # hands over the picture, and KWin finds a caller's desktop entry by its program.
-        for name, option in [("testmail", ""), ("testmail-x11", " --x11"),
+        for name, option in [("claws-mail", ""), ("claws-mail-x11", " --x11"),
                              ("sylpheed", " --exit 1")]:
             script = os.path.join(folder, name)
             with open(script, "w") as out:
@@ -181,7 +184,7 @@ class DesktopSession(WaylandSession):
             with open(os.path.join(applications, name + ".desktop"), "w") as out:
                 out.write(f"[Desktop Entry]\nType=Application\nName={name}\nExec={script} %u\n"
                           "MimeType=x-scheme-handler/mailto;\nStartupNotify=true\n")
-        self.set_mail_program("testmail.desktop")
+        self.set_mail_program("claws-mail.desktop")
 
     def set_mail_program(self, entry):
         with open(os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as out:
