@@ -310,7 +310,7 @@ class Geary(Client):
             f.write("test:{PLAIN}%s::::::\n" % self.password)
         conf = os.path.join(self.mail, "dovecot.conf")
         with open(conf, "w") as f:
-            f.write(DOVECOT_CONF % {"dir": self.mail, "run": run_dir, "port": self.port,
+            f.write(dovecot_conf() % {"dir": self.mail, "run": run_dir, "port": self.port,
                                     "uid": nobody.pw_uid, "gid": nobody.pw_gid,
                                     "home": home})
         session.servers.spawn(["/usr/sbin/dovecot", "-F", "-c", conf], session.env)
@@ -411,6 +411,75 @@ namespace inbox {
   }
 }
 """
+
+
+# Dovecot 2.4 (Debian 13) reads its own names: storage, the plain-text login, the listener's
+# address, the passdb and userdb settings.
+DOVECOT_24_CONF = """\
+dovecot_config_version = 2.4.0
+dovecot_storage_version = 2.4.0
+protocols = imap
+listen = 127.0.0.1
+base_dir = %(run)s
+state_dir = %(run)s
+log_path = %(dir)s/dovecot.log
+ssl = no
+auth_allow_cleartext = yes
+auth_mechanisms = plain login
+first_valid_uid = %(uid)d
+first_valid_gid = %(gid)d
+mail_driver = maildir
+mail_path = ~/Maildir
+passdb passwd-file {
+  passwd_file_path = %(dir)s/passwd
+}
+userdb static {
+  fields {
+    uid = %(uid)d
+    gid = %(gid)d
+    home = %(home)s
+  }
+}
+service imap-login {
+  inet_listener imap {
+    listen = 127.0.0.1
+    port = %(port)d
+  }
+  inet_listener imaps {
+    port = 0
+  }
+}
+service anvil {
+  chroot =
+}
+service imap-login {
+  chroot =
+}
+namespace inbox {
+  inbox = yes
+  separator = /
+  mailbox Drafts {
+    special_use = \\Drafts
+    auto = subscribe
+  }
+  mailbox Sent {
+    special_use = \\Sent
+    auto = subscribe
+  }
+  mailbox Trash {
+    special_use = \\Trash
+    auto = subscribe
+  }
+}
+"""
+
+
+def dovecot_conf():
+    """The configuration in the syntax of the installed Dovecot."""
+    version = run("/usr/sbin/dovecot", "--version", check=False).split(".")
+    newer = len(version) > 1 and version[0].isdigit() and version[1].isdigit() and \
+        (int(version[0]), int(version[1])) >= (2, 4)
+    return DOVECOT_24_CONF if newer else DOVECOT_CONF
 
 
 def port_open(port):
