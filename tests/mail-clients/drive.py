@@ -147,6 +147,10 @@ class Claws(Client):
 
 
 class Thunderbird(Client):
+    # Thunderbird 140 hands a second -compose to the running one over the session bus; without
+    # one it shows "Close Thunderbird" (already running) instead.
+    needs_bus = True
+
     def __init__(self):
         super().__init__("thunderbird", "thunderbird.desktop", "thunderbird", "Write:")
 
