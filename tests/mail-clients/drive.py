@@ -82,6 +82,10 @@ class Client:
     def clean_up(self):
         """Removes what prepare made outside the session's folder."""
 
+    def poke(self, session):
+        """Called while waiting for a compose window, for a program whose compose window cannot
+        be seen until asked to show as one (Geary 44 and later)."""
+
     def save_draft(self, session, compose):
         """Saves the compose window's message as a draft."""
         session.xdotool("windowraise", compose, check=False)
@@ -143,6 +147,10 @@ class Claws(Client):
 
 
 class Thunderbird(Client):
+    # Thunderbird 140 hands a second -compose to the running one over the session bus; without
+    # one it shows "Close Thunderbird" (already running) instead.
+    needs_bus = True
+
     def __init__(self):
         super().__init__("thunderbird", "thunderbird.desktop", "thunderbird", "Write:")
 
@@ -276,10 +284,22 @@ class Geary(Client):
 
     def __init__(self):
         super().__init__("geary", "org.gnome.Geary.desktop", "geary", None)
+        self.detaches = False
 
     def version(self):
         out = run("dpkg-query", "-W", "-f=${Version}", "geary", check=False)
         return "Geary " + out.strip()
+
+    def poke(self, session):
+        # Geary 44 and later keep the main window's title when a composer opens in it. Ctrl+D
+        # detaches the composer (it has the focus) into a window titled with the subject; the
+        # time to compose then includes the poll and the detaching, at most about 0.3 s more.
+        if not self.detaches or time.monotonic() - self.poked_at < 0.25:
+            return
+        self.poked_at = time.monotonic()
+        for window in session.windows("Vantoro Test$"):
+            session.xdotool("windowfocus", window, check=False)
+            session.xdotool("key", "ctrl+d", check=False)
 
     def make_profile(self, home):
         self.port = free_port()
@@ -297,6 +317,9 @@ class Geary(Client):
                     "transport_security=none\ncredentials=none\n" % (self.port, free_port()))
 
     def prepare(self, session):
+        major = self.version().split()[-1].split(".")[0]
+        self.detaches = major.isdigit() and int(major) >= 44
+        self.poked_at = 0.0
         # Dovecot's mail processes may not run as root: the mail belongs to nobody.
         self.mail = tempfile.mkdtemp(prefix="vantoro-dovecot-")
         os.chmod(self.mail, 0o755)
@@ -310,7 +333,7 @@ class Geary(Client):
             f.write("test:{PLAIN}%s::::::\n" % self.password)
         conf = os.path.join(self.mail, "dovecot.conf")
         with open(conf, "w") as f:
-            f.write(DOVECOT_CONF % {"dir": self.mail, "run": run_dir, "port": self.port,
+            f.write(dovecot_conf() % {"dir": self.mail, "run": run_dir, "port": self.port,
                                     "uid": nobody.pw_uid, "gid": nobody.pw_gid,
                                     "home": home})
         session.servers.spawn(["/usr/sbin/dovecot", "-F", "-c", conf], session.env)
@@ -332,10 +355,12 @@ class Geary(Client):
         session.xdotool("windowraise", compose, check=False)
         session.xdotool("windowfocus", "--sync", compose, check=False)
         time.sleep(0.5)
-        before = set(session.windows())
-        session.xdotool("key", "ctrl+d")
-        detached = wait_for("the detached composer", lambda: [
-            w for w in session.windows() if w not in before], 10)[0]
+        detached = compose
+        if not self.detaches:
+            before = set(session.windows())
+            session.xdotool("key", "ctrl+d")
+            detached = wait_for("the detached composer", lambda: [
+                w for w in session.windows() if w not in before], 10)[0]
         session.xdotool("windowfocus", "--sync", detached, check=False)
         time.sleep(0.3)
         session.xdotool("key", "ctrl+w")
@@ -411,6 +436,75 @@ namespace inbox {
   }
 }
 """
+
+
+# Dovecot 2.4 (Debian 13) reads its own names: storage, the plain-text login, the listener's
+# address, the passdb and userdb settings.
+DOVECOT_24_CONF = """\
+dovecot_config_version = 2.4.0
+dovecot_storage_version = 2.4.0
+protocols = imap
+listen = 127.0.0.1
+base_dir = %(run)s
+state_dir = %(run)s
+log_path = %(dir)s/dovecot.log
+ssl = no
+auth_allow_cleartext = yes
+auth_mechanisms = plain login
+first_valid_uid = %(uid)d
+first_valid_gid = %(gid)d
+mail_driver = maildir
+mail_path = ~/Maildir
+passdb passwd-file {
+  passwd_file_path = %(dir)s/passwd
+}
+userdb static {
+  fields {
+    uid = %(uid)d
+    gid = %(gid)d
+    home = %(home)s
+  }
+}
+service imap-login {
+  inet_listener imap {
+    listen = 127.0.0.1
+    port = %(port)d
+  }
+  inet_listener imaps {
+    port = 0
+  }
+}
+service anvil {
+  chroot =
+}
+service imap-login {
+  chroot =
+}
+namespace inbox {
+  inbox = yes
+  separator = /
+  mailbox Drafts {
+    special_use = \\Drafts
+    auto = subscribe
+  }
+  mailbox Sent {
+    special_use = \\Sent
+    auto = subscribe
+  }
+  mailbox Trash {
+    special_use = \\Trash
+    auto = subscribe
+  }
+}
+"""
+
+
+def dovecot_conf():
+    """The configuration in the syntax of the installed Dovecot."""
+    version = run("/usr/sbin/dovecot", "--version", check=False).split(".")
+    newer = len(version) > 1 and version[0].isdigit() and version[1].isdigit() and \
+        (int(version[0]), int(version[1])) >= (2, 4)
+    return DOVECOT_24_CONF if newer else DOVECOT_CONF
 
 
 def port_open(port):
@@ -662,7 +756,8 @@ class Session:
         self.click(MAIL_AT)
         self.ready_at = start + 3.3
         title = self.client.compose_title or (
-            re.escape(name) if self.client.new_window_per_compose else "^%s$" % re.escape(name))
+            re.escape(name) if self.client.new_window_per_compose or
+            getattr(self.client, "detaches", False) else "^%s$" % re.escape(name))
         seen = {}
 
         # Watched beside the repaint probes, so that they do not delay the time measured.
@@ -677,6 +772,8 @@ class Session:
                                   re.search(title, self.title(w))]
                 if fresh:
                     seen.update(window=fresh[0], seconds=time.monotonic() - start)
+                else:
+                    self.client.poke(self)
                 time.sleep(0.02)
         watcher = threading.Thread(target=watch)
         watcher.start()
