@@ -66,6 +66,11 @@ def run(*args, env=None, check=True):
     return subprocess.run(args, env=env, check=check, capture_output=True, text=True).stdout
 
 
+def package_version(title, package):
+    """title and the version of the Debian package that holds the program."""
+    return title + " " + run("dpkg-query", "-W", "-f=${Version}", package, check=False).strip()
+
+
 class Client:
     """A mail program: its desktop entry, how to make its profile, where its drafts go."""
 
@@ -248,8 +253,7 @@ class Evolution(Client):
                 f.write(text)
 
     def version(self):
-        out = run("dpkg-query", "-W", "-f=${Version}", "evolution", check=False)
-        return "Evolution " + out.strip()
+        return package_version("Evolution", "evolution")
 
     def drafts(self, home):
         found = []
@@ -287,8 +291,7 @@ class Geary(Client):
         self.detaches = False
 
     def version(self):
-        out = run("dpkg-query", "-W", "-f=${Version}", "geary", check=False)
-        return "Geary " + out.strip()
+        return package_version("Geary", "geary")
 
     def poke(self, session):
         # Geary 44 and later keep the main window's title when a composer opens in it. Ctrl+D
@@ -524,8 +527,7 @@ class KMail(Client):
         super().__init__("kmail", "org.kde.kmail2.desktop", "kmail", None)
 
     def version(self):
-        out = run("dpkg-query", "-W", "-f=${Version}", "kmail", check=False)
-        return "KMail " + out.strip()
+        return package_version("KMail", "kmail")
 
     def make_profile(self, home):
         config = os.path.join(home, ".config")
