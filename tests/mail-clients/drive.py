@@ -387,6 +387,34 @@ class Geary(Client):
         return found
 
 
+# What both Dovecot versions read alike: no chroot for the helpers that run as nobody, and the
+# mailboxes a mail program saves its drafts and sent mail in.
+DOVECOT_MAILBOXES = """\
+service anvil {
+  chroot =
+}
+service imap-login {
+  chroot =
+}
+namespace inbox {
+  inbox = yes
+  separator = /
+  mailbox Drafts {
+    special_use = \\Drafts
+    auto = subscribe
+  }
+  mailbox Sent {
+    special_use = \\Sent
+    auto = subscribe
+  }
+  mailbox Trash {
+    special_use = \\Trash
+    auto = subscribe
+  }
+}
+"""
+
+
 DOVECOT_CONF = """\
 protocols = imap
 listen = 127.0.0.1
@@ -416,29 +444,7 @@ service imap-login {
     port = 0
   }
 }
-service anvil {
-  chroot =
-}
-service imap-login {
-  chroot =
-}
-namespace inbox {
-  inbox = yes
-  separator = /
-  mailbox Drafts {
-    special_use = \\Drafts
-    auto = subscribe
-  }
-  mailbox Sent {
-    special_use = \\Sent
-    auto = subscribe
-  }
-  mailbox Trash {
-    special_use = \\Trash
-    auto = subscribe
-  }
-}
-"""
+""" + DOVECOT_MAILBOXES
 
 
 # Dovecot 2.4 (Debian 13) reads its own names: storage, the plain-text login, the listener's
@@ -477,29 +483,7 @@ service imap-login {
     port = 0
   }
 }
-service anvil {
-  chroot =
-}
-service imap-login {
-  chroot =
-}
-namespace inbox {
-  inbox = yes
-  separator = /
-  mailbox Drafts {
-    special_use = \\Drafts
-    auto = subscribe
-  }
-  mailbox Sent {
-    special_use = \\Sent
-    auto = subscribe
-  }
-  mailbox Trash {
-    special_use = \\Trash
-    auto = subscribe
-  }
-}
-"""
+""" + DOVECOT_MAILBOXES
 
 
 def dovecot_conf():
