@@ -474,6 +474,12 @@ class Case:
         self.s = s
         self.f = findings
         self.v = Vantoro(s)
+        # The file dialogs get the photo's whole path typed as keys: a folder name of letters
+        # and digits only, since a temporary name's "_" needs Shift, which a loaded session
+        # sometimes loses between two synthetic keys.
+        self.v.folder = os.path.join(tempfile.gettempdir(), f"vantoro-photos-{os.getpid()}")
+        os.makedirs(self.v.folder)
+        atexit.register(shutil.rmtree, self.v.folder, ignore_errors=True)
         self.main = None
 
     def press(self, node):
