@@ -1,7 +1,7 @@
 """X11 start-up notification as a test sees it: the messages that a launcher ("new:") and the
 started program ("remove:", once its window shows) send to the root window, by which a
-desktop shows and ends its start-up feedback for X11 programs (the startup-notification
-specification's _NET_STARTUP_INFO messages, 20 bytes each, up to a zero byte).
+desktop shows and ends its start-up feedback for X11 programs (freedesktop's startup
+notification: _NET_STARTUP_INFO messages, 20 bytes each, up to a zero byte).
 
 Run by /usr/bin/python3 with Debian's python3-xlib."""
 
