@@ -42,7 +42,9 @@ wl_display* Display() {
                : nullptr;
 }
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
 // Activates the window with the launch token at its first expose, when the compositor knows it.
+// Qt 6.5 and later do it themselves.
 class ActivateWhenExposed final : public QObject {
 public:
     explicit ActivateWhenExposed(QWidget& window) : window_(window) {}
@@ -62,6 +64,7 @@ protected:
 private:
     QWidget& window_;
 };
+#endif
 
 }  // namespace
 
